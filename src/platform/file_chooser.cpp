@@ -1,0 +1,46 @@
+#include "platform/file_chooser.h"
+
+#include "state/errors.h"
+#include "state/text.h"
+
+namespace cv {
+
+void FileChooser::show(bool save) {
+  std::optional<std::string> chosen = run(save);
+  if (!chosen) {
+    if (CancelError) throw HostError(err::dialog_cancelled);
+    return;
+  }
+  FileName = *chosen;
+  FileTitle = file_part(FileName);
+}
+
+std::vector<FilterEntry> parse_filter(const std::string& filter) {
+  std::vector<std::string> items;
+  size_t start = 0;
+  while (true) {
+    size_t bar = filter.find('|', start);
+    items.push_back(filter.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+    if (bar == std::string::npos) break;
+    start = bar + 1;
+  }
+  std::vector<FilterEntry> entries;
+  for (size_t i = 0; i + 1 < items.size(); i += 2) {
+    FilterEntry e;
+    e.description = trim(items[i]);
+    std::string pats = items[i + 1];
+    for (char& c : pats)
+      if (c == ';') c = ' ';
+    size_t p = 0;
+    while (p < pats.size()) {
+      size_t q = pats.find(' ', p);
+      if (q == std::string::npos) q = pats.size();
+      if (q > p) e.patterns.push_back(pats.substr(p, q - p));
+      p = q + 1;
+    }
+    entries.push_back(std::move(e));
+  }
+  return entries;
+}
+
+}  // namespace cv

@@ -1,0 +1,166 @@
+#include "platform/fs.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "state/text.h"
+
+namespace cv {
+namespace {
+
+bool exists_native(const std::string& p) {
+  struct stat st;
+  return ::stat(p.c_str(), &st) == 0;
+}
+
+// The entry of dir whose name equals name without regard to case.
+std::optional<std::string> find_ignoring_case(const std::string& dir, const std::string& name) {
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return std::nullopt;
+  std::optional<std::string> found;
+  while (dirent* e = ::readdir(d)) {
+    if (iequals(e->d_name, name)) {
+      found = e->d_name;
+      break;
+    }
+  }
+  ::closedir(d);
+  return found;
+}
+
+// Resolves each component that does not exist as spelled by a case-blind
+// match in its parent directory. Components after the first unresolvable one
+// stay as spelled.
+std::string resolve_case(const std::string& path) {
+  if (path.empty() || exists_native(path)) return path;
+  std::string out;
+  size_t i = 0;
+  if (path[0] == '/') {
+    out = "/";
+    i = 1;
+  }
+  bool resolving = true;
+  while (i <= path.size()) {
+    size_t j = path.find('/', i);
+    if (j == std::string::npos) j = path.size();
+    std::string comp = path.substr(i, j - i);
+    if (!comp.empty()) {
+      std::string parent = out.empty() ? "." : out;
+      std::string candidate = out + comp;
+      if (resolving && comp != "." && comp != ".." && !exists_native(candidate)) {
+        if (auto m = find_ignoring_case(parent, comp))
+          candidate = out + *m;
+        else
+          resolving = false;
+      }
+      out = candidate;
+      if (j < path.size()) out += '/';
+    }
+    i = j + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::string> drive_root(char letter) {
+  char lc = cp1252_lower(letter);
+  std::string var = std::string("CVGUI_DRIVE_") + cp1252_upper(letter);
+  if (const char* v = std::getenv(var.c_str()); v && *v) return std::string(v);
+  std::string prefix;
+  if (const char* w = std::getenv("WINEPREFIX"); w && *w)
+    prefix = w;
+  else if (const char* h = std::getenv("HOME"); h && *h)
+    prefix = std::string(h) + "/.wine";
+  if (prefix.empty()) return std::nullopt;
+  std::string link = prefix + "/dosdevices/" + lc + ":";
+  char buf[4096];
+  ssize_t n = ::readlink(link.c_str(), buf, sizeof buf - 1);
+  if (n <= 0) return std::nullopt;
+  std::string target(buf, static_cast<size_t>(n));
+  if (target[0] != '/') target = prefix + "/dosdevices/" + target;
+  return target;
+}
+
+std::optional<std::string> native_path(const std::string& path_text) {
+  std::string p = path_text;
+  for (char& c : p)
+    if (c == '\\') c = '/';
+  if (p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]))) {
+    auto root = drive_root(p[0]);
+    if (!root) return std::nullopt;
+    std::string rest = p.substr(2);
+    if (rest.empty() || rest[0] != '/') rest = "/" + rest;
+    std::string r = *root;
+    while (r.size() > 1 && r.back() == '/') r.pop_back();
+    p = (r == "/" ? "" : r) + rest;
+  }
+  return resolve_case(p);
+}
+
+bool file_exists(const std::string& path_text, FileKind kind) {
+  auto p = native_path(path_text);
+  if (!p || p->empty()) return false;
+  struct stat st;
+  if (::stat(p->c_str(), &st) != 0) return false;
+  if (S_ISREG(st.st_mode)) return true;
+  return kind == FileKind::Directory && S_ISDIR(st.st_mode);
+}
+
+bool is_directory(const std::string& path_text) {
+  auto p = native_path(path_text);
+  struct stat st;
+  return p && !p->empty() && ::stat(p->c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::optional<FileInfo> file_info(const std::string& path_text) {
+  auto p = native_path(path_text);
+  struct stat st;
+  if (!p || p->empty() || ::stat(p->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return FileInfo{static_cast<long long>(st.st_size), st.st_mtime};
+}
+
+bool wildcard_match(const std::string& pattern, const std::string& name) {
+  size_t p = 0, n = 0, star = std::string::npos, mark = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() &&
+        (pattern[p] == '?' || cp1252_upper(pattern[p]) == cp1252_upper(name[n]))) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      mark = n;
+    } else if (star != std::string::npos) {
+      p = star + 1;
+      n = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+std::vector<std::string> list_files(const std::string& dir_text, const std::string& pattern) {
+  std::vector<std::string> names;
+  auto dir = native_path(dir_text);
+  if (!dir) return names;
+  std::string d = dir->empty() ? "." : *dir;
+  DIR* h = ::opendir(d.c_str());
+  if (!h) return names;
+  while (dirent* e = ::readdir(h)) {
+    std::string name = e->d_name;
+    if (name.empty() || name[0] == '.') continue;
+    if (!wildcard_match(pattern, name)) continue;
+    struct stat st;
+    if (::stat((d + "/" + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    names.push_back(name);
+  }
+  ::closedir(h);
+  return names;
+}
+
+}  // namespace cv

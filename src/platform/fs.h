@@ -1,0 +1,42 @@
+// File system access for path texts as the program holds them: Windows-style
+// texts from option files ("C:\MODEL\DATA\x.alo", "outputs\run.msg") and
+// native ones ("/home/ann/model"). Every function resolves its path first:
+// separators, drive letters through the drive map, and components that do not
+// exist as spelled matched without regard to case.
+#pragma once
+
+#include <ctime>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cv {
+
+// The native path a path text names. Relative texts stay relative (to the
+// current directory). nullopt when a drive letter cannot be mapped.
+std::optional<std::string> native_path(const std::string& path_text);
+
+enum class FileKind { File, Directory };
+// Part of the start-up checks: kind File matches ordinary files only, kind
+// Directory matches directories and ordinary files.
+bool file_exists(const std::string& path_text, FileKind kind);
+bool is_directory(const std::string& path_text);
+
+struct FileInfo {
+  long long size = 0;
+  std::time_t modified = 0;
+};
+std::optional<FileInfo> file_info(const std::string& path_text);
+
+// The names of the ordinary, not hidden, files in dir matching a pattern
+// with '*' and '?' (without regard to case), in directory order.
+std::vector<std::string> list_files(const std::string& dir_text, const std::string& pattern);
+
+// Wildcard match of '*' and '?' without regard to case.
+bool wildcard_match(const std::string& pattern, const std::string& name);
+
+// Drive letter mapping ("C:" -> native directory): the Wine prefix's
+// dosdevices links ($WINEPREFIX, default ~/.wine) or CVGUI_DRIVE_<X>.
+std::optional<std::string> drive_root(char letter);
+
+}  // namespace cv

@@ -1,0 +1,71 @@
+// The host services the program relies on: message boxes, questions, the
+// busy pointer, the clock, the current directory, starting programs and
+// ending the process. The desktop implementation is QtHost (platform/qt);
+// tests use RecordingHost (tests/support).
+#pragma once
+
+#include <ctime>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/log_channel.h"
+
+namespace cv {
+
+enum class MsgKind {
+  Plain,        // text and OK button, no icon
+  Exclamation,  // exclamation icon
+  Information,  // information icon
+  Critical,
+};
+
+// Thrown by test hosts' end_process(), so fatal paths can be observed.
+struct ProcessEnded {
+  int code;
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // A message box with an OK button. An empty title means the platform's
+  // default caption (the program's name).
+  virtual void message(const std::string& text, MsgKind kind, const std::string& title) = 0;
+  // A Yes/No question; true for Yes.
+  virtual bool ask_yes_no(const std::string& text, const std::string& title) = 0;
+  virtual void set_busy(bool busy) = 0;
+  virtual void beep() = 0;
+  // Lets the window system process pending events (the model-run wait).
+  virtual void process_events() = 0;
+  // Ends the process at once; never returns.
+  [[noreturn]] virtual void end_process(int code) = 0;
+
+  // The diagnostic log.
+  virtual LogChannel& log_channel() = 0;
+
+  // Local date and time now as "short date, blank, time" in the user's
+  // locale; nullopt when the clock cannot be read. SOURCE_DATE_EPOCH fixes it.
+  virtual std::optional<std::string> now_text() = 0;
+  // A file time in the same short date and time format.
+  virtual std::string format_time(std::time_t t) = 0;
+
+  // The process's current directory (native path) and changing it.
+  virtual std::string current_dir() = 0;
+  virtual bool set_current_dir(const std::string& native_dir) = 0;
+  // The directory of the program (cv-gui.ini, region.txt); native path.
+  virtual std::string program_dir() = 0;
+
+  // Starts program with args in working_dir, never through a shell.
+  // Returns a process id; throws HostError (53 when the program cannot be
+  // found or started).
+  virtual long long start_program(const std::string& program, const std::vector<std::string>& args,
+                                  const std::string& working_dir) = 0;
+  // Whether a process started by start_program is still running.
+  virtual bool is_running(long long pid) = 0;
+  // Opens a file in the text editor (CVGUI_EDITOR, else the desktop's
+  // default application); throws HostError when it cannot be started.
+  virtual void start_editor(const std::string& native_file) = 0;
+};
+
+}  // namespace cv

@@ -1,0 +1,27 @@
+#include "platform/log_channel.h"
+
+namespace cv {
+
+LogChannel::~LogChannel() { close(); }
+
+bool LogChannel::open(const std::string& native_path) {
+  close();
+  file_ = std::fopen(native_path.c_str(), "wb");
+  return file_ != nullptr;
+}
+
+void LogChannel::write_line(const std::string& line) {
+  if (recording_) recorded_.push_back(line);
+  if (!file_) return;
+  std::fwrite(line.data(), 1, line.size(), file_);
+  std::fputc('\n', file_);
+  std::fflush(file_);
+}
+
+void LogChannel::close() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+  recording_ = false;
+}
+
+}  // namespace cv

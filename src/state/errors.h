@@ -1,0 +1,37 @@
+// Failures carry the host run time's numbers, as the program's messages show
+// them: "file error 53", "Read options error ...53" and so on.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace cv {
+
+namespace err {
+constexpr int overflow = 6;
+constexpr int file_not_found = 53;
+constexpr int path_not_found = 76;
+constexpr int permission_denied = 70;
+constexpr int io_error = 57;
+constexpr int disk_full = 61;
+constexpr int subscript_out_of_range = 9;
+constexpr int duplicate_key = 457;
+constexpr int dialog_cancelled = 32755;
+}  // namespace err
+
+// The run time's text for a failure number ("" when it has none of its own).
+std::string error_text(int number);
+
+class HostError : public std::runtime_error {
+ public:
+  explicit HostError(int number);
+  HostError(int number, const std::string& text);
+  int number() const { return number_; }
+  const std::string& text() const { return text_; }
+
+ private:
+  int number_;
+  std::string text_;
+};
+
+}  // namespace cv

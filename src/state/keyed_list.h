@@ -1,0 +1,66 @@
+// An ordered list of objects with a text key per entry. Keys compare without
+// regard to case; adding an existing key fails with the duplicate-key error
+// (457). Entries are shared objects: copying a list shares them, as the
+// program's collections do.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "state/errors.h"
+#include "state/text.h"
+
+namespace cv {
+
+template <class T>
+class KeyedList {
+ public:
+  struct Entry {
+    std::string key;
+    std::shared_ptr<T> item;
+  };
+
+  // Appends item under key; throws HostError(457) when the key is present.
+  void add(std::shared_ptr<T> item, const std::string& key) {
+    insert_at(entries_.size(), std::move(item), key);
+  }
+  // Inserts item before position pos (pos == size() appends).
+  void insert_at(size_t pos, std::shared_ptr<T> item, const std::string& key) {
+    std::string k = fold(key);
+    if (keys_.count(k)) throw HostError(err::duplicate_key);
+    keys_.insert(k);
+    entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(pos), Entry{key, std::move(item)});
+  }
+  bool contains(const std::string& key) const { return keys_.count(fold(key)) != 0; }
+  void remove_at(size_t pos) {
+    keys_.erase(fold(entries_.at(pos).key));
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(pos));
+  }
+  // Removes every item, last item first.
+  void clear() {
+    entries_.clear();
+    keys_.clear();
+  }
+
+  size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  T& operator[](size_t pos) { return *entries_.at(pos).item; }
+  const T& operator[](size_t pos) const { return *entries_.at(pos).item; }
+  const std::shared_ptr<T>& ptr(size_t pos) const { return entries_.at(pos).item; }
+  const std::string& key(size_t pos) const { return entries_.at(pos).key; }
+  const std::vector<Entry>& entries() const { return entries_; }
+
+ private:
+  std::vector<Entry> entries_;
+  std::unordered_set<std::string> keys_;
+};
+
+template <class T>
+void clear_list(KeyedList<T>& list) {
+  list.clear();
+}
+
+}  // namespace cv

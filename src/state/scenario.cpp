@@ -1,0 +1,74 @@
+#include "state/scenario.h"
+
+namespace cv {
+
+const char* const app_title_text = "US ZTA CALVANE MODEL";
+
+const std::array<const char*, pollutant_count> pollutant_labels = {
+    "THC exhaust", "CO exhaust", "NOX exhaust", "PM exhaust", "BSFC",
+    "Crankcase",   "Refueling",  "Spillage",    "Diurnal"};
+
+const std::array<const char*, pollutant_count> pollutant_names = {
+    "THC EXHAUST", "CO EXHAUST", "NOX EXHAUST", "PM EXHAUST", "BSFC",
+    "CRANKCASE",   "REFUELING",  "SPILLAGE",    "DIURNAL"};
+
+const std::array<const char*, run_file_count> run_descriptors = {
+    "ALLOC XREF ", "ACTIVITY   ", "TECHNOLOGY ", "SEASONALITY", "REGIONS    ",
+    "MESSAGE    ", "OUTPUT DATA", "QSF3 AMS   ", "NET REPORT "};
+
+namespace {
+
+struct AllocCategory {
+  const char* label;
+  const char* suffix;
+};
+
+const AllocCategory alloc_categories[] = {
+    {"Contruction empl.  :", "_const.alo"}, {"Havested Cropland  :", "_farms.alo"},
+    {"Wholesale establis.:", "_holsl.alo"}, {"Family housing     :", "_house.alo"},
+    {"Logging empl.      :", "_loggn.alo"}, {"Landscape empl.    :", "_lscap.alo"},
+    {"Census population  :", "_pop.alo"},   {"Metal mining empl. :", "_metal.alo"},
+    {"Manufacturing empl.:", "_mnfg.alo"},  {"Oil & Gas employees:", "_oil.alo"},
+    {"RV Park employees  :", "_rvprk.alo"}, {"Surface water area :", "_water.alo"},
+    {"Golf Course estab. :", "_golf.alo"},  {"Air Transportation :", "_airtr.alo"},
+    {"Trucking Employess :", "_truck.alo"},
+};
+
+constexpr int alloc_category_count = sizeof(alloc_categories) / sizeof(alloc_categories[0]);
+
+}  // namespace
+
+std::string alloc_label(int i) {
+  if (i < 1 || i > alloc_category_count) return " ";
+  return alloc_categories[i - 1].label;
+}
+
+std::string alloc_suffix(int i) {
+  if (i < 1 || i > alloc_category_count) return " ";
+  return alloc_categories[i - 1].suffix;
+}
+
+void init_period_names(Scenario& s) {
+  s.season_names = {"Winter", "Spring", "Summer", "Autumn"};
+  s.month_names = {"January", "February", "March",     "April",   "May",      "June",
+                   "July",    "August",   "September", "October", "November", "December"};
+  s.day_names = {"Weekday", "Weekend"};
+}
+
+void copy_alloc_list(const AllocList& source, AllocList& destination) {
+  if (&source == &destination) return;
+  destination.clear();
+  for (const auto& e : source.entries()) {
+    if (destination.contains(e.item->allocfile)) return;
+    destination.add(e.item, e.item->allocfile);
+  }
+}
+
+void copy_region_list(const RegionList& source, RegionList& destination) {
+  if (&source == &destination) return;
+  destination.clear();
+  for (const auto& e : source.entries())
+    if (!destination.contains(e.item->code)) destination.add(e.item, e.item->code);
+}
+
+}  // namespace cv

@@ -1,0 +1,195 @@
+#include "state/text.h"
+
+#include <algorithm>
+
+namespace cv {
+namespace {
+
+unsigned char uc(char c) { return static_cast<unsigned char>(c); }
+
+// Windows-1252 code points 0x80-0x9F as Unicode.
+const char16_t cp1252_high[32] = {
+    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+
+void append_utf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+}  // namespace
+
+char cp1252_upper(char c) {
+  unsigned char u = uc(c);
+  if (u >= 'a' && u <= 'z') return static_cast<char>(u - 32);
+  if ((u >= 0xE0 && u <= 0xFE && u != 0xF7)) return static_cast<char>(u - 32);
+  switch (u) {
+    case 0x9A: return static_cast<char>(0x8A);
+    case 0x9C: return static_cast<char>(0x8C);
+    case 0x9E: return static_cast<char>(0x8E);
+    case 0xFF: return static_cast<char>(0x9F);
+    default: return c;
+  }
+}
+
+char cp1252_lower(char c) {
+  unsigned char u = uc(c);
+  if (u >= 'A' && u <= 'Z') return static_cast<char>(u + 32);
+  if ((u >= 0xC0 && u <= 0xDE && u != 0xD7)) return static_cast<char>(u + 32);
+  switch (u) {
+    case 0x8A: return static_cast<char>(0x9A);
+    case 0x8C: return static_cast<char>(0x9C);
+    case 0x8E: return static_cast<char>(0x9E);
+    case 0x9F: return static_cast<char>(0xFF);
+    default: return c;
+  }
+}
+
+std::string upper(std::string_view s) {
+  std::string r(s);
+  std::transform(r.begin(), r.end(), r.begin(), cp1252_upper);
+  return r;
+}
+
+std::string lower(std::string_view s) {
+  std::string r(s);
+  std::transform(r.begin(), r.end(), r.begin(), cp1252_lower);
+  return r;
+}
+
+bool iequals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (cp1252_upper(a[i]) != cp1252_upper(b[i])) return false;
+  return true;
+}
+
+std::string trim_left(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && s[i] == ' ') ++i;
+  return std::string(s.substr(i));
+}
+
+std::string trim_right(std::string_view s) {
+  size_t n = s.size();
+  while (n > 0 && s[n - 1] == ' ') --n;
+  return std::string(s.substr(0, n));
+}
+
+std::string trim(std::string_view s) { return trim_right(trim_left(s)); }
+
+bool starts_with(std::string_view s, std::string_view prefix) {
+  return s.substr(0, prefix.size()) == prefix;
+}
+
+bool contains(std::string_view s, std::string_view part) {
+  return s.find(part) != std::string_view::npos;
+}
+
+std::string pad_right(std::string_view s, size_t width) {
+  std::string r(s);
+  if (r.size() < width) r.append(width - r.size(), ' ');
+  return r;
+}
+
+std::string packet_value(std::string_view line) {
+  size_t colon = line.find(':');
+  std::string_view v = colon == std::string_view::npos ? line : line.substr(colon + 1);
+  return trim(upper(v));
+}
+
+namespace {
+size_t last_separator(std::string_view path) { return path.find_last_of("\\/"); }
+}  // namespace
+
+std::string file_part(std::string_view path) {
+  size_t p = last_separator(path);
+  return std::string(p == std::string_view::npos ? path : path.substr(p + 1));
+}
+
+std::string dir_part(std::string_view path) {
+  size_t p = last_separator(path);
+  return p == std::string_view::npos ? std::string() : std::string(path.substr(0, p));
+}
+
+std::string join_path(std::string_view dir, std::string_view name) {
+  std::string r(dir);
+  r += (!dir.empty() && dir[0] == '/') ? '/' : '\\';
+  r += name;
+  return r;
+}
+
+bool is_absolute_path(std::string_view path) {
+  if (!path.empty() && (path[0] == '/' || path[0] == '\\')) return true;
+  return path.size() >= 2 && path[1] == ':' &&
+         ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+}
+
+std::string cp1252_to_utf8(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char c : s) {
+    unsigned char u = uc(c);
+    if (u < 0x80)
+      out += c;
+    else if (u < 0xA0)
+      append_utf8(out, cp1252_high[u - 0x80]);
+    else
+      append_utf8(out, u);
+  }
+  return out;
+}
+
+std::string utf8_to_cp1252(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = uc(s[i]);
+    char32_t cp;
+    size_t len;
+    if (c < 0x80) {
+      cp = c;
+      len = 1;
+    } else if ((c >> 5) == 6 && i + 1 < s.size()) {
+      cp = ((c & 0x1F) << 6) | (uc(s[i + 1]) & 0x3F);
+      len = 2;
+    } else if ((c >> 4) == 14 && i + 2 < s.size()) {
+      cp = ((c & 0x0F) << 12) | ((uc(s[i + 1]) & 0x3F) << 6) | (uc(s[i + 2]) & 0x3F);
+      len = 3;
+    } else if ((c >> 3) == 30 && i + 3 < s.size()) {
+      cp = ((c & 0x07) << 18) | ((uc(s[i + 1]) & 0x3F) << 12) | ((uc(s[i + 2]) & 0x3F) << 6) |
+           (uc(s[i + 3]) & 0x3F);
+      len = 4;
+    } else {
+      out += '?';
+      ++i;
+      continue;
+    }
+    i += len;
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+      out += static_cast<char>(cp);
+      continue;
+    }
+    char mapped = '?';
+    for (int k = 0; k < 32; ++k)
+      if (cp1252_high[k] == cp && cp != 0xFFFD) mapped = static_cast<char>(0x80 + k);
+    out += mapped;
+  }
+  return out;
+}
+
+}  // namespace cv

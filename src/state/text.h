@@ -1,0 +1,44 @@
+// Text helpers for the program's byte strings. Every text of the scenario is a
+// Windows-1252 byte string, exactly as read; case mapping follows that code page.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace cv {
+
+char cp1252_upper(char c);
+char cp1252_lower(char c);
+std::string upper(std::string_view s);
+std::string lower(std::string_view s);
+// Folds a text for comparisons without regard to case.
+inline std::string fold(std::string_view s) { return upper(s); }
+bool iequals(std::string_view a, std::string_view b);
+
+std::string trim(std::string_view s);        // blanks at both ends
+std::string trim_left(std::string_view s);   // leading blanks
+std::string trim_right(std::string_view s);  // trailing blanks
+bool starts_with(std::string_view s, std::string_view prefix);
+bool contains(std::string_view s, std::string_view part);
+
+// Pads s with blanks on the right up to width (never shortens).
+std::string pad_right(std::string_view s, size_t width);
+
+// Text after the first ':' of the line (the whole line when it has none),
+// upper-cased and stripped of blanks at both ends.
+std::string packet_value(std::string_view line);
+
+// A path text uses '\' or '/' as separator; these split at the last of either.
+std::string file_part(std::string_view path);
+std::string dir_part(std::string_view path);
+// Joins a directory text and a name: a native directory (beginning with '/')
+// is joined with '/', any other with '\'.
+std::string join_path(std::string_view dir, std::string_view name);
+// True when the path has a drive ("X:") or begins with '/'.
+bool is_absolute_path(std::string_view path);
+
+// Conversions at the widget and terminal boundary.
+std::string cp1252_to_utf8(std::string_view s);
+std::string utf8_to_cp1252(std::string_view s);
+
+}  // namespace cv

@@ -1,0 +1,74 @@
+#include "platform/fs.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/file_chooser.h"
+
+namespace cv {
+namespace {
+
+namespace fsys = std::filesystem;
+
+class FsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fsys::temp_directory_path() / ("cvfs_" + std::to_string(::getpid()) + "_" +
+                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fsys::remove_all(root);
+    fsys::create_directories(root / "Data" / "ALLOCATE");
+    std::ofstream(root / "Data" / "ALLOCATE" / "CA_const.alo") << "x";
+    std::ofstream(root / "Data" / "ALLOCATE" / ".hidden.alo") << "x";
+    fsys::create_directories(root / "Data" / "ALLOCATE" / "dir.alo");
+  }
+  void TearDown() override { fsys::remove_all(root); }
+  fsys::path root;
+};
+
+TEST_F(FsTest, ComponentsInOtherCaseAreResolved) {
+  std::string text = root.string() + "/data/allocate/ca_CONST.ALO";
+  auto p = native_path(text);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(*p, (root / "Data" / "ALLOCATE" / "CA_const.alo").string());
+  EXPECT_TRUE(file_exists(text, FileKind::File));
+}
+
+TEST_F(FsTest, BackslashesAndDriveLettersMapThroughTheDriveSetting) {
+  ::setenv("CVGUI_DRIVE_Q", root.string().c_str(), 1);
+  EXPECT_TRUE(file_exists("Q:\\DATA\\ALLOCATE\\CA_CONST.ALO", FileKind::File));
+  ::unsetenv("CVGUI_DRIVE_Q");
+  ::setenv("WINEPREFIX", (root / "nowine").string().c_str(), 1);
+  EXPECT_FALSE(native_path("Q:\\DATA").has_value());
+  ::unsetenv("WINEPREFIX");
+}
+
+TEST_F(FsTest, FileKindsAndListing) {
+  std::string dir = root.string() + "/Data/ALLOCATE";
+  EXPECT_FALSE(file_exists(dir, FileKind::File));
+  EXPECT_TRUE(file_exists(dir, FileKind::Directory));
+  auto names = list_files(root.string() + "/data/allocate", "ca*.ALO");
+  ASSERT_EQ(names.size(), 1u);  // not the hidden file, not the folder
+  EXPECT_EQ(names[0], "CA_const.alo");
+}
+
+TEST(Wildcard, Matching) {
+  EXPECT_TRUE(wildcard_match("CA*.alo", "ca_const.ALO"));
+  EXPECT_TRUE(wildcard_match("?A.pop", "CA.pop"));
+  EXPECT_FALSE(wildcard_match("CA*.alo", "NV_const.alo"));
+  EXPECT_TRUE(wildcard_match("*", ""));
+  EXPECT_FALSE(wildcard_match("a?", "a"));
+}
+
+TEST(Filter, PairsWithBlanksAroundPatternsDropped) {
+  auto f = parse_filter("ALLOC (*.alo) | *.alo |XREF (*.xrf) | *.xrf | All files (*.*) |  *.*");
+  ASSERT_EQ(f.size(), 3u);
+  EXPECT_EQ(f[0].description, "ALLOC (*.alo)");
+  EXPECT_EQ(f[0].patterns, std::vector<std::string>{"*.alo"});
+  EXPECT_EQ(f[2].patterns, std::vector<std::string>{"*.*"});
+}
+
+}  // namespace
+}  // namespace cv

@@ -1,0 +1,80 @@
+#include "support/recording_host.h"
+
+#include <unistd.h>
+
+#include <climits>
+
+#include "state/errors.h"
+
+namespace cv::test {
+
+RecordingHost::RecordingHost() {
+  log.start_recording();
+  char buf[PATH_MAX];
+  if (::getcwd(buf, sizeof buf)) program_directory = buf;
+}
+
+void RecordingHost::message(const std::string& text, MsgKind kind, const std::string& title) {
+  messages.push_back({text, kind, title});
+}
+
+bool RecordingHost::ask_yes_no(const std::string& text, const std::string&) {
+  questions.push_back(text);
+  if (answers.empty()) return true;
+  bool a = answers.front();
+  answers.pop_front();
+  return a;
+}
+
+void RecordingHost::set_busy(bool busy) { busy_depth += busy ? 1 : -1; }
+
+void RecordingHost::end_process(int code) {
+  ended_with = code;
+  throw ProcessEnded{code};
+}
+
+std::string RecordingHost::format_time(std::time_t t) {
+  char buf[64];
+  std::tm tm{};
+  ::gmtime_r(&t, &tm);
+  std::strftime(buf, sizeof buf, "%m/%d/%Y %H:%M", &tm);
+  return buf;
+}
+
+std::string RecordingHost::current_dir() {
+  char buf[PATH_MAX];
+  return ::getcwd(buf, sizeof buf) ? std::string(buf) : std::string();
+}
+
+bool RecordingHost::set_current_dir(const std::string& native_dir) {
+  return ::chdir(native_dir.c_str()) == 0;
+}
+
+long long RecordingHost::start_program(const std::string& program,
+                                       const std::vector<std::string>& args,
+                                       const std::string& working_dir) {
+  if (start_failure) throw HostError(start_failure);
+  started.push_back({program, args, working_dir});
+  return static_cast<long long>(started.size());
+}
+
+bool RecordingHost::is_running(long long) {
+  if (running_checks > 0) {
+    --running_checks;
+    return true;
+  }
+  return false;
+}
+
+void RecordingHost::start_editor(const std::string& native_file) {
+  if (start_failure) throw HostError(start_failure);
+  editors.push_back(native_file);
+}
+
+std::vector<std::string> RecordingHost::message_texts() const {
+  std::vector<std::string> t;
+  for (const auto& m : messages) t.push_back(m.text);
+  return t;
+}
+
+}  // namespace cv::test

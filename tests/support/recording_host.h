@@ -1,0 +1,70 @@
+// A Host for tests: records every message box, question and log line,
+// answers questions from a script, and throws ProcessEnded from
+// end_process() so fatal paths can be observed.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace cv::test {
+
+struct RecordedMessage {
+  std::string text;
+  MsgKind kind;
+  std::string title;
+};
+
+struct StartedProgram {
+  std::string program;
+  std::vector<std::string> args;
+  std::string working_dir;
+};
+
+class RecordingHost : public Host {
+ public:
+  RecordingHost();
+
+  void message(const std::string& text, MsgKind kind, const std::string& title) override;
+  bool ask_yes_no(const std::string& text, const std::string& title) override;
+  void set_busy(bool busy) override;
+  void beep() override { ++beeps; }
+  void process_events() override { ++events_processed; }
+  [[noreturn]] void end_process(int code) override;
+  LogChannel& log_channel() override { return log; }
+  std::optional<std::string> now_text() override { return now; }
+  std::string format_time(std::time_t t) override;
+  std::string current_dir() override;
+  bool set_current_dir(const std::string& native_dir) override;
+  std::string program_dir() override { return program_directory; }
+  long long start_program(const std::string& program, const std::vector<std::string>& args,
+                          const std::string& working_dir) override;
+  bool is_running(long long pid) override;
+  void start_editor(const std::string& native_file) override;
+
+  // Texts of the recorded messages, in order.
+  std::vector<std::string> message_texts() const;
+  // The log lines written so far.
+  const std::vector<std::string>& log_lines() const { return log.recorded(); }
+
+  std::vector<RecordedMessage> messages;
+  std::vector<std::string> questions;
+  std::deque<bool> answers;  // answers for ask_yes_no; Yes when empty
+  std::vector<StartedProgram> started;
+  std::vector<std::string> editors;
+  int busy_depth = 0;
+  int beeps = 0;
+  int events_processed = 0;
+  std::optional<int> ended_with;
+  std::optional<std::string> now = std::string("12/24/2026 9:30 AM");
+  std::string program_directory;
+  // When set, start_program fails with this error number.
+  int start_failure = 0;
+  // How many is_running checks report the process as running.
+  int running_checks = 0;
+  LogChannel log;
+};
+
+}  // namespace cv::test
