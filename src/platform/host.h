@@ -69,3 +69,9 @@ class Host {
 };
 
 }  // namespace cv
+
+namespace cv {
+// The orderly end of the program: "Ending run" and a line of 28 asterisks to
+// the log, the log closed, the process ended.
+[[noreturn]] void fini(Host& host);
+}  // namespace cv
