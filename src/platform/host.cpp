@@ -1,5 +1,7 @@
 #include "platform/host.h"
 
+#include <cstdlib>
+
 namespace cv {
 
 void fini(Host& host) {
@@ -8,6 +10,7 @@ void fini(Host& host) {
   log.write_line("****************************");
   log.close();
   host.end_process(0);
+  std::_Exit(0);  // end_process never returns; this only satisfies the compiler
 }
 
 }  // namespace cv
