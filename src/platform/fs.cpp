@@ -126,13 +126,14 @@ std::optional<FileInfo> file_info(const std::string& path_text) {
 bool wildcard_match(const std::string& pattern, const std::string& name) {
   size_t p = 0, n = 0, star = std::string::npos, mark = 0;
   while (n < name.size()) {
-    if (p < pattern.size() &&
-        (pattern[p] == '?' || cp1252_upper(pattern[p]) == cp1252_upper(name[n]))) {
-      ++p;
-      ++n;
-    } else if (p < pattern.size() && pattern[p] == '*') {
+    // A '*' is always a wildcard, also where the name holds a '*' itself.
+    if (p < pattern.size() && pattern[p] == '*') {
       star = p++;
       mark = n;
+    } else if (p < pattern.size() &&
+               (pattern[p] == '?' || cp1252_upper(pattern[p]) == cp1252_upper(name[n]))) {
+      ++p;
+      ++n;
     } else if (star != std::string::npos) {
       p = star + 1;
       n = ++mark;
