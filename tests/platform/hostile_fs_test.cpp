@@ -17,10 +17,10 @@
 namespace cv {
 namespace {
 
-using test::ScratchDir;
+using test::HostileDir;
 
 TEST(HostileFs, SymlinkLoopsAreNeitherFilesNorDirectories) {
-  ScratchDir d("loops");
+  HostileDir d("loops");
   test::make_symlink_loop(d / "a.opt", d / "b.opt");
   ASSERT_EQ(::symlink((d / "self").c_str(), (d / "self").c_str()), 0);
   for (const char* name : {"a.opt", "b.opt", "self", "A.OPT", "self/x/y"}) {
@@ -36,7 +36,7 @@ TEST(HostileFs, SymlinkLoopsAreNeitherFilesNorDirectories) {
 }
 
 TEST(HostileFs, ADirectoryLinkToItselfResolvesWithoutEndlessDescent) {
-  ScratchDir d("selfdir");
+  HostileDir d("selfdir");
   ::mkdir((d / "Data").c_str(), 0755);
   test::write_bytes(d / "Data/x.alo", "x");
   ASSERT_EQ(::symlink(".", (d / "Data/Again").c_str()), 0);
@@ -50,7 +50,7 @@ TEST(HostileFs, ADirectoryLinkToItselfResolvesWithoutEndlessDescent) {
 }
 
 TEST(HostileFs, DanglingLinksAndFilesUsedAsDirectories) {
-  ScratchDir d("dangling");
+  HostileDir d("dangling");
   ASSERT_EQ(::symlink((d / "gone").c_str(), (d / "link.opt").c_str()), 0);
   test::write_bytes(d / "plain.opt", "x");
   EXPECT_FALSE(file_exists(d / "link.opt", FileKind::File));
@@ -61,7 +61,7 @@ TEST(HostileFs, DanglingLinksAndFilesUsedAsDirectories) {
 }
 
 TEST(HostileFs, AVanishedDriveNamesNoFile) {
-  ScratchDir d("drive");
+  HostileDir d("drive");
   std::string root = d / "mounted";
   ::mkdir(root.c_str(), 0755);
   test::write_bytes(root + "/model.opt", "x");
@@ -76,7 +76,7 @@ TEST(HostileFs, AVanishedDriveNamesNoFile) {
 }
 
 TEST(HostileFs, NamesWithBlanksQuotesAndNewlinesAreTakenLiterally) {
-  ScratchDir d("names");
+  HostileDir d("names");
   const std::string names[] = {"a b.opt",  "it's \"x\".opt", "semi;colon.opt", "$(touch x).opt",
                                "`id`.opt", "new\nline.opt",  "-leading.opt"};
   for (const auto& n : names) test::write_bytes(d / n, "x");
@@ -99,7 +99,7 @@ TEST(HostileFs, VeryLongPathTextsAreRejectedQuietly) {
 }
 
 TEST(HostileFs, UnreadableFoldersListNothingAndHideTheirFiles) {
-  ScratchDir d("unreadable");
+  HostileDir d("unreadable");
   std::string locked = d / "Locked";
   ::mkdir(locked.c_str(), 0755);
   test::write_bytes(locked + "/x.alo", "x");

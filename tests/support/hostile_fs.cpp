@@ -16,14 +16,14 @@
 namespace cv::test {
 namespace fsys = std::filesystem;
 
-ScratchDir::ScratchDir(const std::string& tag) {
+HostileDir::HostileDir(const std::string& tag) {
   std::string tmpl = (fsys::temp_directory_path() / ("cvhostile_" + tag + "_XXXXXX")).string();
   if (!::mkdtemp(tmpl.data())) std::abort();
   path_ = tmpl;
   ::chmod(path_.c_str(), 0755);  // an unprivileged child must reach its files
 }
 
-ScratchDir::~ScratchDir() {
+HostileDir::~HostileDir() {
   std::error_code ec;
   for (auto it = fsys::recursive_directory_iterator(
            path_, fsys::directory_options::skip_permission_denied, ec);

@@ -12,12 +12,12 @@ namespace cv::test {
 
 // A fresh directory under the system's temporary directory, removed again by
 // the destructor (permissions restored first).
-class ScratchDir {
+class HostileDir {
  public:
-  explicit ScratchDir(const std::string& tag);
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
+  explicit HostileDir(const std::string& tag);
+  ~HostileDir();
+  HostileDir(const HostileDir&) = delete;
+  HostileDir& operator=(const HostileDir&) = delete;
   const std::string& path() const { return path_; }
   std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
 
