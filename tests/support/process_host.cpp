@@ -46,6 +46,7 @@ long long ProcessHost::start_program(const std::string& program,
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) throw HostError(err::file_not_found);
   started_pids_.push_back(pid);
+  last_pid = pid;
   return pid;
 }
 
@@ -59,6 +60,15 @@ bool ProcessHost::is_running(long long pid) {
   }
   exit_codes[pid] = (r > 0 && WIFEXITED(status)) ? WEXITSTATUS(status) : -1;
   return false;
+}
+
+int ProcessHost::wait_last() {
+  if (!exit_codes.count(last_pid)) {
+    int status = 0;
+    pid_t r = ::waitpid(static_cast<pid_t>(last_pid), &status, 0);
+    exit_codes[last_pid] = (r > 0 && WIFEXITED(status)) ? WEXITSTATUS(status) : -1;
+  }
+  return exit_codes[last_pid];
 }
 
 }  // namespace cv::test

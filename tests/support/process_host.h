@@ -21,6 +21,10 @@ class ProcessHost : public RecordingHost {
   // Exit status of each process that has ended (as seen by is_running).
   std::map<long long, int> exit_codes;
   int running_polls = 0;  // how often is_running answered true
+  long long last_pid = 0;
+
+  // Waits until the last started process has ended; its exit status.
+  int wait_last();
 
  private:
   std::vector<long long> started_pids_;
