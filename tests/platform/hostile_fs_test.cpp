@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/fs.h"
+#include "support/child_process.h"
 
 namespace cv {
 namespace {

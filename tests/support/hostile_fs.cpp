@@ -1,17 +1,13 @@
 #include "support/hostile_fs.h"
 
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
-#include <thread>
 
 namespace cv::test {
 namespace fsys = std::filesystem;
@@ -55,38 +51,6 @@ void make_symlink_loop(const std::string& a, const std::string& b) {
   ::unlink(a.c_str());
   ::unlink(b.c_str());
   if (::symlink(b.c_str(), a.c_str()) != 0 || ::symlink(a.c_str(), b.c_str()) != 0) std::abort();
-}
-
-bool running_as_root() {
-  return ::geteuid() == 0;
-}
-
-int run_in_child(const std::function<int()>& fn, bool unprivileged, int timeout_s) {
-  std::fflush(nullptr);
-  pid_t pid = ::fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    if (unprivileged && running_as_root()) {
-      if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(250);
-    }
-    int r = fn();
-    std::fflush(nullptr);
-    ::_exit(r & 0xFF);
-  }
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
-  int status = 0;
-  while (true) {
-    pid_t w = ::waitpid(pid, &status, WNOHANG);
-    if (w == pid) break;
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
-      return -2;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  return -1;
 }
 
 }  // namespace cv::test

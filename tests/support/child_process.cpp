@@ -1,0 +1,99 @@
+#include "support/child_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+
+namespace cv::test {
+
+void write_all(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
+}
+
+ChildResult run_forked(const std::function<int(int)>& fn, int timeout_s) {
+  ChildResult r;
+  int fds[2];
+  if (::pipe(fds) != 0) {
+    r.status = -1;
+    return r;
+  }
+  std::fflush(nullptr);
+  pid_t pid = ::fork();
+  if (pid < 0) {
+    ::close(fds[0]);
+    ::close(fds[1]);
+    r.status = -1;
+    return r;
+  }
+  if (pid == 0) {
+    ::close(fds[0]);
+    int rc = fn(fds[1]);
+    std::fflush(nullptr);
+    ::_exit(rc & 0xFF);
+  }
+  ::close(fds[1]);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
+  bool timed_out = false;
+  char buf[65536];
+  while (true) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    deadline - std::chrono::steady_clock::now())
+                    .count();
+    if (left <= 0) {
+      timed_out = true;
+      break;
+    }
+    pollfd p{fds[0], POLLIN, 0};
+    int pr = ::poll(&p, 1, static_cast<int>(left));
+    if (pr < 0 && errno == EINTR) continue;
+    if (pr <= 0) continue;
+    ssize_t n = ::read(fds[0], buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    r.output.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fds[0]);
+  if (timed_out) ::kill(pid, SIGKILL);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (timed_out) {
+    r.status = -2;
+  } else if (WIFEXITED(status)) {
+    r.status = WEXITSTATUS(status);
+  } else {
+    r.status = -1;
+    r.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  }
+  return r;
+}
+
+bool running_as_root() {
+  return ::geteuid() == 0;
+}
+
+int run_in_child(const std::function<int()>& fn, bool unprivileged, int timeout_s) {
+  ChildResult r = run_forked(
+      [&](int) {
+        if (unprivileged && running_as_root()) {
+          if (::setgid(65534) != 0 || ::setuid(65534) != 0) return 250;
+        }
+        return fn();
+      },
+      timeout_s);
+  return r.status;
+}
+
+}  // namespace cv::test

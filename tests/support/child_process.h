@@ -1,0 +1,32 @@
+// Running a piece of a test in a forked child: as an unprivileged user (files
+// are never unreadable for root), under resource limits, or to be killed at
+// a random moment. The child talks back through a pipe.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace cv::test {
+
+struct ChildResult {
+  // The child's exit status; -1 when it died of a signal, -2 when it ran
+  // past its time limit and was killed.
+  int status = 0;
+  int signal = 0;      // the signal that ended it, if any
+  std::string output;  // everything the child wrote to its pipe
+};
+
+// Forks; the child runs fn(pipe_fd) and exits with its result. The parent
+// collects the pipe's contents and the exit status.
+ChildResult run_forked(const std::function<int(int out_fd)>& fn, int timeout_s = 60);
+
+// Runs fn in a child that cannot read files it does not own: as user nobody
+// when running as root, as the current user otherwise. Returns fn's result,
+// -1 when the child died, -2 when it did not end within timeout_s.
+int run_in_child(const std::function<int()>& fn, bool unprivileged, int timeout_s = 30);
+bool running_as_root();
+
+// Writes all of text to fd (retrying short writes).
+void write_all(int fd, const std::string& text);
+
+}  // namespace cv::test
