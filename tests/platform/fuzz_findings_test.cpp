@@ -1,8 +1,14 @@
 // Inputs the fuzz targets found to break the platform helpers, kept as
 // regression tests.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <filesystem>
 
 #include "platform/fs.h"
+#include "platform/reports_db.h"
+#include "support/child_process.h"
+#include "support/hostile_fs.h"
 
 namespace cv {
 namespace {
@@ -27,6 +33,42 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(WildcardCase{"*", "**x", true}, WildcardCase{"*", "*", true},
                       WildcardCase{"*.alo", "*a.alo", true}, WildcardCase{"a*", "a*b", true},
                       WildcardCase{"*b", "*a", false}, WildcardCase{"?*", "", false}));
+
+// A reports database that is a truncated copy of a real ACE file: the
+// engine must refuse it with a failure. Today the Jet reader loops for ever
+// in its catalog read (mdb_read_catalog, reached from the JetFile
+// constructor), taking memory without bound (jet_table_fuzz). The open runs
+// in a child with a time limit and, outside AddressSanitizer, a memory
+// limit, so the test fails instead of hanging. Disabled until the loader
+// bounds the Jet reader's work (for instance by reading in a child process).
+class TruncatedAceFile : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(TruncatedAceFile, DISABLED_IsRefusedInBoundedTimeAndMemory) {
+  const std::string original = CVGUI_SHARED_DIR "/testdata/jet/ASampleDatabase.accdb";
+  if (!std::filesystem::exists(original)) GTEST_SKIP() << "no Jet test files in " << original;
+  test::HostileDir d("truncated_ace");
+  const std::string path = d / "reports.mdb";
+  test::write_bytes(path, test::read_bytes(original).substr(0, GetParam()));
+  auto r = test::run_forked(
+      [&](int) {
+#if !defined(__SANITIZE_ADDRESS__)
+        rlimit rl{1u << 30, 1u << 30};
+        ::setrlimit(RLIMIT_DATA, &rl);
+#endif
+        auto db = make_reports_db();
+        try {
+          db->open(path);
+          db->query("SELECT * FROM [Asset Items]");
+        } catch (const DbError&) {
+          return 0;  // refused with a failure the caller can show
+        }
+        return 1;
+      },
+      20);
+  EXPECT_EQ(r.status, 0) << (r.status == -2 ? "did not end within 20 s" : "died or accepted it");
+}
+
+INSTANTIATE_TEST_SUITE_P(Fuzz, TruncatedAceFile, ::testing::Values(size_t{434219}, size_t{438272}));
 
 }  // namespace
 }  // namespace cv
