@@ -287,8 +287,12 @@ void expect_same_scenario(const Scenario& a, const Scenario& b) {
   EXPECT_EQ(a.episode_year, b.episode_year);
   // The season is written only for a seasonal period, the month only for a
   // monthly one.
-  if (a.period_type == 2) EXPECT_EQ(a.season_no, b.season_no);
-  if (a.period_type == 1) EXPECT_EQ(a.month_no, b.month_no);
+  if (a.period_type == 2) {
+    EXPECT_EQ(a.season_no, b.season_no);
+  }
+  if (a.period_type == 1) {
+    EXPECT_EQ(a.month_no, b.month_no);
+  }
   EXPECT_EQ(a.day_type, b.day_type);
   EXPECT_EQ(a.region_level, b.region_level);
   ASSERT_EQ(a.regions.size(), b.regions.size());
