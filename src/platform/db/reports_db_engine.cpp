@@ -37,13 +37,13 @@ class SqliteSource : public Source {
     // Shared and writable; SQLite opens a write-protected file for reading.
     const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
     db_.reset(db);
-    if (rc != SQLITE_OK) throw error_from_sqlite(nullptr, rc);
+    if (rc != SQLITE_OK) throw open_error_from_sqlite(db, rc);
     sqlite3_busy_timeout(db, 2000);
-    if (install_jet_rules(db) != SQLITE_OK) throw error_from_sqlite(db, SQLITE_ERROR);
+    if (install_jet_rules(db) != SQLITE_OK) throw open_error_from_sqlite(db, SQLITE_ERROR);
     // Reading the schema shows a damaged file now rather than at the first query.
     const int check =
         sqlite3_exec(db, "SELECT 1 FROM sqlite_master LIMIT 1", nullptr, nullptr, nullptr);
-    if (check != SQLITE_OK) throw error_from_sqlite(db, check);
+    if (check != SQLITE_OK) throw open_error_from_sqlite(db, check);
   }
 
   sqlite3* db() override { return db_.get(); }
