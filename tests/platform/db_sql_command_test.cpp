@@ -104,6 +104,13 @@ TEST_F(SqlCommand, AFailingQueryPrintsItsTextAndNumberAndFails) {
   EXPECT_NE(r.err.find("Cannot find the input table"), std::string::npos) << r.err;
   EXPECT_TRUE(r.out.empty());
 }
+
+TEST_F(SqlCommand, ChangesAreRefused) {
+  const Outcome r = sql(DEMO_REPORTS_DB, "DELETE FROM Counties");
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.err.find("3027"), std::string::npos) << r.err;
+  EXPECT_EQ(sql(DEMO_REPORTS_DB, "SELECT COUNT(*) AS n FROM Counties").out, "n\n3286\n");
+}
 #endif
 
 TEST_F(SqlCommand, AMissingDatabaseFails) {
