@@ -21,6 +21,8 @@
 #include "shell/config.h"
 #include "shell/current.h"
 #include "shell/frmdiag.h"
+#include "shell/model_run.h"
+#include "shell/reports_command.h"
 #include "shell/status_text.h"
 #include "state/errors.h"
 #include "state/scenario.h"
@@ -166,6 +168,9 @@ void CVGui::build_menus() {
   MnuRun = add_item(MenuModel, {"MnuRun", "&Run with filename.ext"});
   MnuAcc = add_item(MenuModel, {"MnuAcc", "Re&ports"});
   connect(MenuModel, &QMenu::aboutToShow, this, [this] { update_run_caption(); });
+  connect(MnuRun, &QAction::triggered, this,
+          [this] { run_model(sv_, [this] { Update_DefaultOption_File(); }); });
+  connect(MnuAcc, &QAction::triggered, this, [this] { reports_command(s_, host_); });
 
   QMenu* advanced = add_menu(bar, "MenuAdvanced", "&Advanced options");
   add_group(advanced, "mnuadvopt", advanced_captions, mnuadvopt);
