@@ -28,6 +28,12 @@
 #include "state/scenario.h"
 #include "state/text.h"
 
+// The logo lives in the library's resources, which a static library must
+// register itself.
+static void init_shell_resources() {
+  Q_INIT_RESOURCE(resources);
+}
+
 namespace cv {
 namespace {
 
@@ -37,8 +43,8 @@ struct ItemSpec {
 };
 
 QAction* add_item(QMenu* menu, const ItemSpec& item) {
-  QAction* action = item.caption ? menu->addAction(QString::fromUtf8(item.caption))
-                                 : menu->addSeparator();
+  QAction* action =
+      item.caption ? menu->addAction(QString::fromUtf8(item.caption)) : menu->addSeparator();
   action->setObjectName(QString::fromUtf8(item.name));
   return action;
 }
@@ -59,12 +65,16 @@ QMenu* add_menu(QMenuBar* bar, const char* name, const char* title) {
 }
 
 const std::array<const char*, 4> file_captions = {"&Open...", "&Save", "Save &as...", nullptr};
-const std::array<const char*, 4> scenario_captions = {"&Options", "&Period", "&Region",
-                                                      "&Sources"};
-const std::array<const char*, 9> advanced_captions = {
-    "Geographic &Allocation", "&Temporal Allocation", "&Growth",
-    "&Equip. Population",     "&Phase In",            "Emission &Factors",
-    "&Deterioration Factors", "A&ctivity",            "&Optional Output"};
+const std::array<const char*, 4> scenario_captions = {"&Options", "&Period", "&Region", "&Sources"};
+const std::array<const char*, 9> advanced_captions = {"Geographic &Allocation",
+                                                      "&Temporal Allocation",
+                                                      "&Growth",
+                                                      "&Equip. Population",
+                                                      "&Phase In",
+                                                      "Emission &Factors",
+                                                      "&Deterioration Factors",
+                                                      "A&ctivity",
+                                                      "&Optional Output"};
 const std::array<const char*, 2> batch_captions = {"&Select option files", "&Run Batch"};
 
 QListWidget* hidden_list(const char* name) {
@@ -96,6 +106,7 @@ CVGui::CVGui(Scenario& state, Host& host, ReportsDb& db, FileChooser& maindlg, Q
       db_(db),
       maindlg_(maindlg),
       sv_{state, host, db, *this} {
+  init_shell_resources();
   setObjectName("CVGui");
   setWindowTitle(QString::fromUtf8(app_title_text));
   build_controls();
@@ -189,9 +200,13 @@ void CVGui::build_menus() {
   connect(MnuDiag, &QAction::triggered, this, [this] { open_diag(); });
 }
 
-void CVGui::Fini() { fini(host_); }
+void CVGui::Fini() {
+  fini(host_);
+}
 
-void CVGui::set_caption(const std::string& caption) { setWindowTitle(to_qt(caption)); }
+void CVGui::set_caption(const std::string& caption) {
+  setWindowTitle(to_qt(caption));
+}
 
 void CVGui::show_status() {
   StatusText status = build_status_text(s_, host_);
@@ -260,14 +275,24 @@ void CVGui::view_message_file() {
 // The option file of that name in the model directory, also when the
 // current option file lies elsewhere. The path goes to the editor as it is:
 // a final dot for a name without extension would name another file here.
-void CVGui::edit_option_file() { start_editor_or_tell(host_, join_path(s_.model_dir, s_.opt_file)); }
+void CVGui::edit_option_file() {
+  start_editor_or_tell(host_, join_path(s_.model_dir, s_.opt_file));
+}
 
-void CVGui::open_about() { show_small_window(about_window, this, host_); }
+void CVGui::open_about() {
+  show_small_window(about_window, this, host_);
+}
 
-void CVGui::open_current() { show_small_window(current_window, this, s_); }
+void CVGui::open_current() {
+  show_small_window(current_window, this, s_);
+}
 
-void CVGui::open_diag() { show_small_window(diag_window, this, s_); }
+void CVGui::open_diag() {
+  show_small_window(diag_window, this, s_);
+}
 
-void CVGui::open_batch() { show_small_window(batch_window, this); }
+void CVGui::open_batch() {
+  show_small_window(batch_window, this);
+}
 
 }  // namespace cv

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <QAction>
+#include <QLabel>
 #include <filesystem>
 
 #include "state/errors.h"
@@ -22,12 +23,15 @@ std::vector<std::string> temp_files(const std::string& dir) {
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(dir)) {
     std::string n = e.path().filename().string();
-    if (n.rfind("CV", 0) == 0 && n.size() > 4 && n.substr(n.size() - 4) == ".TMP") names.push_back(n);
+    if (n.rfind("CV", 0) == 0 && n.size() > 4 && n.substr(n.size() - 4) == ".TMP")
+      names.push_back(n);
   }
   return names;
 }
 
-std::string first_line(const std::string& text) { return text.substr(0, text.find("\r\n")); }
+std::string first_line(const std::string& text) {
+  return text.substr(0, text.find("\r\n"));
+}
 
 class FileCommandTest : public ShellTest {
  protected:
@@ -172,9 +176,9 @@ TEST_F(FileCommandTest, SaveWhenTheOptionFileHasGoneLeavesNoTemporaryFile) {
 
 struct SaveAsCase {
   const char* name;
-  const char* chosen;     // file name typed in the dialog
-  bool outputs_folder;    // the chosen folder has an "outputs" folder
-  const char* file;       // the file written
+  const char* chosen;   // file name typed in the dialog
+  bool outputs_folder;  // the chosen folder has an "outputs" folder
+  const char* file;     // the file written
   const char* msg_name;
   const char* out_name;
 };
@@ -220,13 +224,11 @@ TEST_P(SaveAsTest, WritesTheNewFileAndNamesItsRunFiles) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, SaveAsTest,
-    ::testing::Values(SaveAsCase{"WithExtension", "run2.opt", false, "run2.opt", "run2.MSG",
-                                 "run2.OUT"},
-                      SaveAsCase{"WithoutExtension", "run3", false, "run3.OPT", "run3.MSG",
-                                 "run3.OUT"},
-                      SaveAsCase{"SeveralDots", "a.b.opt", false, "a.b.opt", "a.MSG", "a.OUT"},
-                      SaveAsCase{"OutputsFolder", "run4.opt", true, "run4.opt", "run4.MSG",
-                                 "run4.OUT"}),
+    ::testing::Values(
+        SaveAsCase{"WithExtension", "run2.opt", false, "run2.opt", "run2.MSG", "run2.OUT"},
+        SaveAsCase{"WithoutExtension", "run3", false, "run3.OPT", "run3.MSG", "run3.OUT"},
+        SaveAsCase{"SeveralDots", "a.b.opt", false, "a.b.opt", "a.MSG", "a.OUT"},
+        SaveAsCase{"OutputsFolder", "run4.opt", true, "run4.opt", "run4.MSG", "run4.OUT"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FileCommandTest, SaveAsTheCurrentFileSavesInPlace) {

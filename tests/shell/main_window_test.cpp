@@ -66,7 +66,10 @@ TEST_F(MainWindowTest, MenusHoldEveryItemInOrder) {
         {"mnuadvopt8", "&Optional Output"}}},
       {"&Batch", {{"MnuBatch0", "&Select option files"}, {"MnuBatch1", "&Run Batch"}}},
       {"&Help",
-       {{"MnuHelp", "&Help"}, {"MnuAbout", "&About"}, {"MnuCur", "&Current"}, {"MnuDiag", "&Diag"}}},
+       {{"MnuHelp", "&Help"},
+        {"MnuAbout", "&About"},
+        {"MnuCur", "&Current"},
+        {"MnuDiag", "&Diag"}}},
   };
   QList<QAction*> menus = w.menuBar()->actions();
   ASSERT_EQ(menus.size(), static_cast<qsizetype>(table.size()));
@@ -278,7 +281,8 @@ TEST_F(MainWindowTest, DiagnosticListsTheFirstLineAndTheListedPackets) {
   frmdiag* d = w.diag_window;
   EXPECT_EQ(d->windowTitle(), "Packets from diag.opt");
   std::vector<std::string> items;
-  for (int i = 0; i < d->Lstdiag->count(); ++i) items.push_back(d->Lstdiag->item(i)->text().toStdString());
+  for (int i = 0; i < d->Lstdiag->count(); ++i)
+    items.push_back(d->Lstdiag->item(i)->text().toStdString());
   EXPECT_EQ(items, (std::vector<std::string>{"First line", "/REGION/", "Region Level       : STATE",
                                              "California         : 06000", "/RUNFILES/",
                                              "MESSAGE            : run.msg"}));

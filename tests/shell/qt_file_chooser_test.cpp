@@ -1,4 +1,6 @@
 // The file selection dialog over QFileDialog.
+#include "platform/qt/qt_file_chooser.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -6,7 +8,6 @@
 #include <QTimer>
 #include <filesystem>
 
-#include "platform/qt/qt_file_chooser.h"
 #include "state/errors.h"
 #include "support/scratch_dir.h"
 
@@ -20,19 +21,21 @@ struct FilterCase {
 
 class QtFilterTest : public ::testing::TestWithParam<FilterCase> {};
 
-TEST_P(QtFilterTest, ConvertsEachPair) { EXPECT_EQ(qt_name_filters(GetParam().filter), GetParam().expected); }
+TEST_P(QtFilterTest, ConvertsEachPair) {
+  EXPECT_EQ(qt_name_filters(GetParam().filter), GetParam().expected);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Filters, QtFilterTest,
-    ::testing::Values(
-        FilterCase{"Option files (*.opt)| *.opt |All files (*.*) | *.*",
-                   {"Option files (*.opt)", "All files (*)"}},
-        FilterCase{"option (*.opt)|*.opt |text files (*.txt)|*.txt|All files (*.*)|*.*",
-                   {"option (*.opt)", "text files (*.txt)", "All files (*)"}},
-        FilterCase{"(*.me)|*.me", {"(*.me)"}},
-        FilterCase{"Growth Files (*.grw) | *.grw | All files (*.*) |  *.*",
-                   {"Growth Files (*.grw)", "All files (*)"}},
-        FilterCase{"Allocation|*.alo;*.xrf", {"Allocation (*.alo *.xrf)"}}));
+    ::testing::Values(FilterCase{"Option files (*.opt)| *.opt |All files (*.*) | *.*",
+                                 {"Option files (*.opt)", "All files (*)"}},
+                      FilterCase{
+                          "option (*.opt)|*.opt |text files (*.txt)|*.txt|All files (*.*)|*.*",
+                          {"option (*.opt)", "text files (*.txt)", "All files (*)"}},
+                      FilterCase{"(*.me)|*.me", {"(*.me)"}},
+                      FilterCase{"Growth Files (*.grw) | *.grw | All files (*.*) |  *.*",
+                                 {"Growth Files (*.grw)", "All files (*)"}},
+                      FilterCase{"Allocation|*.alo;*.xrf", {"Allocation (*.alo *.xrf)"}}));
 
 // Shows the chooser and lets handle() act on the dialog once it is up.
 template <class F>
@@ -83,7 +86,7 @@ TEST(QtFileChooser, ConfirmedChoiceGivesThePathAndTitle) {
   chooser.CancelError = true;
   show_with(chooser, false, [&](QFileDialog& d) {
     d.selectFile(QString::fromStdString(dir.path() + "/Run.OPT"));
-    d.accept();
+    static_cast<QDialog&>(d).accept();
   });
   EXPECT_EQ(chooser.FileName, dir.path() + "/Run.OPT");
   EXPECT_EQ(chooser.FileTitle, "Run.OPT");

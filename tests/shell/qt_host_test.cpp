@@ -1,5 +1,7 @@
 // The desktop host: its directories, clock texts, programs and the lock
 // that marks a running copy.
+#include "platform/qt/qt_host.h"
+
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -7,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/qt/qt_host.h"
 #include "state/errors.h"
 #include "support/scratch_dir.h"
 
@@ -61,9 +62,8 @@ TEST(QtHostDirs, UnusableProgramDirectoryFallsBackToTheUserDirectories) {
 TEST(QtHost, SourceDateEpochFixesTheTime) {
   QtHost host({"/tmp", "/tmp"});
   EnvVar epoch("SOURCE_DATE_EPOCH", "852199200");  // 1997-01-02 10:00 UTC
-  QString expected =
-      QLocale::system().toString(QDateTime::fromSecsSinceEpoch(852199200, Qt::UTC),
-                                 QLocale::ShortFormat);
+  QString expected = QLocale::system().toString(QDateTime::fromSecsSinceEpoch(852199200, Qt::UTC),
+                                                QLocale::ShortFormat);
   EXPECT_EQ(host.now_text(), expected.toStdString());
   EXPECT_EQ(host.now_text(), host.now_text());
 }

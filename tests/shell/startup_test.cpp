@@ -35,10 +35,8 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, ConfigValueTest,
     ::testing::Values(ConfigValueCase{"/home/ann/model\t:model directory", "/home/ann/model"},
                       ConfigValueCase{"C:\\MY MODEL\t:model directory", "C:\\MY"},
-                      ConfigValueCase{"calvane.exe", "calvane.exe"},
-                      ConfigValueCase{"", ""},
-                      ConfigValueCase{"a\tb c", "a"},
-                      ConfigValueCase{"a b\tc", "a"},
+                      ConfigValueCase{"calvane.exe", "calvane.exe"}, ConfigValueCase{"", ""},
+                      ConfigValueCase{"a\tb c", "a"}, ConfigValueCase{"a b\tc", "a"},
                       ConfigValueCase{"\t:Data dir", ""}));
 
 // --- A start with a configuration
@@ -238,11 +236,12 @@ TEST_F(StartupTest, FirstStartAsksFiveQuestionsAndWritesTheConfiguration) {
   EXPECT_EQ(state.out_opt_dir, env.model_dir);
   EXPECT_EQ(state.data_dir, env.data_dir);
   EXPECT_EQ(state.access_exe, env.access_exe);
-  EXPECT_EQ(read_file(env.ini_path()),
-            env.model_dir + "\t:model directory\r\n"
-                "calvane.exe\t:model executable\r\n"
-                "base.opt\t:input option file\r\n" +
-                env.data_dir + "\t:Data dir\r\n" + env.access_exe + "\t:ACCESS executable\r\n");
+  EXPECT_EQ(read_file(env.ini_path()), env.model_dir +
+                                           "\t:model directory\r\n"
+                                           "calvane.exe\t:model executable\r\n"
+                                           "base.opt\t:input option file\r\n" +
+                                           env.data_dir + "\t:Data dir\r\n" + env.access_exe +
+                                           "\t:ACCESS executable\r\n");
   EXPECT_TRUE(host.messages.empty());
   EXPECT_EQ(state.title1str, "BASE RUN");
   EXPECT_EQ(w.windowTitle().toStdString(), "US ZTA CALVANE MODEL (base.opt)");
@@ -259,7 +258,8 @@ TEST_F(StartupTest, FirstStartTemplateOutsideTheModelDirIsLookedForInIt) {
   start();
   EXPECT_EQ(state.opt_dir, env.model_dir);
   ASSERT_FALSE(host.messages.empty());
-  EXPECT_EQ(host.messages[0].text, "Cannot find options file: " + lower(env.model_dir + "/mine.opt"));
+  EXPECT_EQ(host.messages[0].text,
+            "Cannot find options file: " + lower(env.model_dir + "/mine.opt"));
 }
 
 struct FirstStartCancel {

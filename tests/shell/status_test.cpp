@@ -61,8 +61,8 @@ TEST_F(StatusTest, ExistingFilesGetSizeAndTimeAndShowTheViewButton) {
   EXPECT_EQ(lines[1], "Current Message File     : abcdefgh.msg" + std::string(3, ' ') +
                           std::string(3, ' ') + "1234 bytes " +
                           time_of(env.model_dir + "/outputs/abcdefgh.msg"));
-  EXPECT_EQ(lines[2], "Current Output Data File : o" + std::string(12, ' ') +
-                          std::string(6, ' ') + "5 bytes " + time_of(env.model_dir + "/outputs/o"));
+  EXPECT_EQ(lines[2], "Current Output Data File : o" + std::string(12, ' ') + std::string(6, ' ') +
+                          "5 bytes " + time_of(env.model_dir + "/outputs/o"));
   EXPECT_FALSE(w.View_Msg->isHidden());
   EXPECT_TRUE(w.View_Msg->isEnabled());
 }

@@ -70,15 +70,17 @@ ShellEnv::ShellEnv() : root("cvgui-shell") {
 }
 
 void ShellEnv::write_ini(const std::vector<std::string>& values) {
-  static const char* const keys[] = {":model directory", ":model executable",
-                                     ":input option file", ":Data dir", ":ACCESS executable"};
+  static const char* const keys[] = {":model directory", ":model executable", ":input option file",
+                                     ":Data dir", ":ACCESS executable"};
   std::string text;
   for (size_t i = 0; i < values.size(); ++i)
     text += values[i] + (i < 5 ? std::string("\t") + keys[i] : std::string()) + "\r\n";
   write_file(ini_path(), text);
 }
 
-void ShellEnv::write_ini() { write_ini({model_dir, "calvane.exe", "base.opt", data_dir, access_exe}); }
+void ShellEnv::write_ini() {
+  write_ini({model_dir, "calvane.exe", "base.opt", data_dir, access_exe});
+}
 
 std::vector<std::string> ShellEnv::log_lines() const {
   std::istringstream in(read_file(home + "/region.txt"));
@@ -87,7 +89,9 @@ std::vector<std::string> ShellEnv::log_lines() const {
   return lines;
 }
 
-ShellTest::ShellTest() { host.program_directory = env.home; }
+ShellTest::ShellTest() {
+  host.program_directory = env.home;
+}
 
 ShellTest::~ShellTest() {
   gui.reset();
