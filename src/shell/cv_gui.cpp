@@ -131,7 +131,10 @@ void CVGui::build_controls() {
   VerLbl->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   VerLbl->setTextFormat(Qt::PlainText);
   VerLbl->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  VerLbl->setMinimumHeight(VerLbl->fontMetrics().lineSpacing() * 3 + 8);
+  VerLbl->setFrameShape(QFrame::StyledPanel);
+  VerLbl->setFrameShadow(QFrame::Sunken);
+  VerLbl->setMargin(6);
+  VerLbl->setMinimumHeight(VerLbl->fontMetrics().lineSpacing() * 3 + 20);
   layout->addWidget(VerLbl);
 
   View_Msg = new QPushButton("&View Message File");
@@ -158,7 +161,7 @@ void CVGui::build_controls() {
   layout->addStretch();
 
   setCentralWidget(central);
-  resize(760, 460);
+  resize(780, 330);
 }
 
 void CVGui::build_menus() {
