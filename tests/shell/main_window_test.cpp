@@ -78,12 +78,14 @@ TEST_F(MainWindowTest, MenusHoldEveryItemInOrder) {
     EXPECT_EQ(menus[qsizetype(m)]->text().toStdString(), table[m].menu);
     QList<QAction*> items = menus[qsizetype(m)]->menu()->actions();
     ASSERT_EQ(items.size(), static_cast<qsizetype>(table[m].items.size()));
-    for (size_t i = 0; i < items.size(); ++i) {
-      EXPECT_EQ(items[qsizetype(i)]->objectName().toStdString(), table[m].items[i].first);
-      if (*table[m].items[i].second)
-        EXPECT_EQ(items[qsizetype(i)]->text().toStdString(), table[m].items[i].second);
-      else
-        EXPECT_TRUE(items[qsizetype(i)]->isSeparator());
+    for (qsizetype i = 0; i < items.size(); ++i) {
+      const auto& [name, caption] = table[m].items[size_t(i)];
+      EXPECT_EQ(items[i]->objectName().toStdString(), name);
+      if (*caption) {
+        EXPECT_EQ(items[i]->text().toStdString(), caption);
+      } else {
+        EXPECT_TRUE(items[i]->isSeparator());
+      }
     }
   }
   EXPECT_EQ(w.MenuModel->objectName(), "MenuModel");

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QTest>
 #include <QTimer>
 #include <filesystem>
 
@@ -110,6 +113,38 @@ TEST(QtFileChooser, CancelReturnsAndKeepsTheFileNameOtherwise) {
   chooser.FileName = "kept.opt";
   show_with(chooser, true, [](QFileDialog& d) { d.reject(); });
   EXPECT_EQ(chooser.FileName, "kept.opt");
+}
+
+// The names the dialog lists in its folder once it has read it.
+QStringList listed_names(QFileDialog& d) {
+  auto* model = d.findChild<QFileSystemModel*>();
+  auto* view = d.findChild<QAbstractItemView*>("listView");
+  if (!model || !view) return {};
+  QModelIndex root = view->rootIndex();
+  (void)QTest::qWaitFor([&] { return view->model()->rowCount(root) > 0; }, 5000);
+  QStringList names;
+  for (int r = 0; r < view->model()->rowCount(root); ++r)
+    names << view->model()->index(r, 0, root).data().toString();
+  names.sort();
+  return names;
+}
+
+TEST(QtFileChooser, PatternsMatchWithoutRegardToCaseAndStarDotStarListsEveryFile) {
+  ScratchDir dir;
+  for (const char* n : {"A.OPT", "b.opt", "c.txt", "README"}) write_file(dir.path() + "/" + n, "");
+  QtFileChooser chooser;
+  chooser.Filter = "Option files (*.opt)| *.opt |All files (*.*) | *.*";
+  chooser.InitDir = dir.path();
+  QStringList options, all;
+  show_with(chooser, false, [&](QFileDialog& d) {
+    options = listed_names(d);
+    d.selectNameFilter("All files (*)");
+    QTest::qWait(50);
+    all = listed_names(d);
+    d.reject();
+  });
+  EXPECT_EQ(options, (QStringList{"A.OPT", "b.opt"}));
+  EXPECT_EQ(all, (QStringList{"A.OPT", "README", "b.opt", "c.txt"}));
 }
 
 }  // namespace

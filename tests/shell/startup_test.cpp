@@ -224,7 +224,9 @@ TEST_F(StartupTest, FirstStartAsksFiveQuestionsAndWritesTheConfiguration) {
     EXPECT_EQ(show.save, std::get<0>(expected[i]));
     EXPECT_EQ(show.title, std::get<1>(expected[i]));
     EXPECT_EQ(show.filter, std::get<2>(expected[i]));
-    if (i > 0) EXPECT_EQ(show.init_dir, std::get<3>(expected[i]));
+    if (i > 0) {
+      EXPECT_EQ(show.init_dir, std::get<3>(expected[i]));
+    }
     EXPECT_EQ(show.filter_index, 1);
     EXPECT_EQ(show.file_name, "");
     EXPECT_TRUE(show.cancel_error);
