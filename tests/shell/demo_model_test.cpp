@@ -81,8 +81,10 @@ TEST_F(DemoModel, ARunWritesTheMessageAndOutputFilesOfTheRunFilesPacket) {
   EXPECT_NE(msg.find("Allocation files     : 21 named, 21 found"), std::string::npos);
   EXPECT_EQ(msg.find("not found"), std::string::npos) << msg;
   EXPECT_NE(msg.find("Normal completion."), std::string::npos);
-  // Three states, eight equipment types.
-  EXPECT_EQ(count_data_rows(read_file(model + "/outputs/demo.out")), 24);
+  EXPECT_NE(msg.find("Selected categories  : 7 equipment types"), std::string::npos);
+  EXPECT_NE(msg.find("2270002036  Excavators, Diesel"), std::string::npos);
+  // Three states, seven equipment types.
+  EXPECT_EQ(count_data_rows(read_file(model + "/outputs/demo.out")), 21);
 }
 
 TEST_F(DemoModel, TheOutputIsTheSameForTheSameScenario) {
@@ -106,7 +108,7 @@ TEST_F(DemoModel, TheCommandFileFormRunsTheModelThroughCalvanePif) {
   EXPECT_TRUE(host.messages.empty());
   EXPECT_EQ(host.exit_codes[host.last_pid], 0);
   EXPECT_NE(read_file(model + "/outputs/demo.msg").find(runs + "/demo run.opt"), std::string::npos);
-  EXPECT_EQ(count_data_rows(read_file(model + "/outputs/demo.out")), 24);
+  EXPECT_EQ(count_data_rows(read_file(model + "/outputs/demo.out")), 21);
 }
 
 TEST_F(DemoModel, AnOptionFileWithoutRunFilesEndsWithAFailureStatus) {
