@@ -44,7 +44,9 @@ std::string main_caption(const std::string& opt_file) {
   return std::string(app_title_text) + " (" + lower(opt_file) + ")";
 }
 
-std::string chosen_dir(const std::string& path) { return dir_part(path); }
+std::string chosen_dir(const std::string& path) {
+  return dir_part(path);
+}
 
 int error_number_for_errno(int e) {
   switch (e) {

@@ -29,20 +29,21 @@ Current::Current(const Scenario& s, QWidget* parent) : SmallWindow(parent) {
   struct Row {
     QLabel** label;
     const char* name;
-    std::string text;
+    const char* caption;
+    std::string value;
   };
   const std::array<Row, 8> rows = {{
-      {&Modellbl, "Modellbl", "Model Directory " + s.model_dir},
-      {&executlbl, "executlbl", "Model executable " + s.model_exe},
-      {&inputoptlbl, "inputoptlbl", "Input option file " + s.opt_file},
-      {&datadirlbl, "datadirlbl", "Data directory " + s.data_dir},
-      {&Accesslbl, "Accesslbl", "Access executable " + s.access_exe},
-      {&Optionlbl, "Optionlbl", "Option file " + join_path(s.opt_dir, s.opt_file)},
-      {&Outputlbl, "Outputlbl", "Output file " + join_path(s.out_data_dir, s.out_data_name)},
-      {&Messagelbl, "Messagelbl", "Message file " + join_path(s.msg_file_dir, s.msg_file_name)},
+      {&Modellbl, "Modellbl", "Model Directory ", s.model_dir},
+      {&executlbl, "executlbl", "Model executable ", s.model_exe},
+      {&inputoptlbl, "inputoptlbl", "Input option file ", s.opt_file},
+      {&datadirlbl, "datadirlbl", "Data directory ", s.data_dir},
+      {&Accesslbl, "Accesslbl", "Access executable ", s.access_exe},
+      {&Optionlbl, "Optionlbl", "Option file ", join_path(s.opt_dir, s.opt_file)},
+      {&Outputlbl, "Outputlbl", "Output file ", join_path(s.out_data_dir, s.out_data_name)},
+      {&Messagelbl, "Messagelbl", "Message file ", join_path(s.msg_file_dir, s.msg_file_name)},
   }};
   for (const Row& row : rows) {
-    auto* label = new QLabel(to_qt(cv::lower(row.text)));
+    auto* label = new QLabel(to_qt(row.caption + cv::lower(row.value)));
     label->setObjectName(row.name);
     label->setTextFormat(Qt::PlainText);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);

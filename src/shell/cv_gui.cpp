@@ -21,10 +21,18 @@
 #include "shell/config.h"
 #include "shell/current.h"
 #include "shell/frmdiag.h"
+#include "shell/model_run.h"
+#include "shell/reports_command.h"
 #include "shell/status_text.h"
 #include "state/errors.h"
 #include "state/scenario.h"
 #include "state/text.h"
+
+// The logo lives in the library's resources, which a static library must
+// register itself.
+static void init_shell_resources() {
+  Q_INIT_RESOURCE(resources);
+}
 
 namespace cv {
 namespace {
@@ -35,8 +43,8 @@ struct ItemSpec {
 };
 
 QAction* add_item(QMenu* menu, const ItemSpec& item) {
-  QAction* action = item.caption ? menu->addAction(QString::fromUtf8(item.caption))
-                                 : menu->addSeparator();
+  QAction* action =
+      item.caption ? menu->addAction(QString::fromUtf8(item.caption)) : menu->addSeparator();
   action->setObjectName(QString::fromUtf8(item.name));
   return action;
 }
@@ -57,12 +65,16 @@ QMenu* add_menu(QMenuBar* bar, const char* name, const char* title) {
 }
 
 const std::array<const char*, 4> file_captions = {"&Open...", "&Save", "Save &as...", nullptr};
-const std::array<const char*, 4> scenario_captions = {"&Options", "&Period", "&Region",
-                                                      "&Sources"};
-const std::array<const char*, 9> advanced_captions = {
-    "Geographic &Allocation", "&Temporal Allocation", "&Growth",
-    "&Equip. Population",     "&Phase In",            "Emission &Factors",
-    "&Deterioration Factors", "A&ctivity",            "&Optional Output"};
+const std::array<const char*, 4> scenario_captions = {"&Options", "&Period", "&Region", "&Sources"};
+const std::array<const char*, 9> advanced_captions = {"Geographic &Allocation",
+                                                      "&Temporal Allocation",
+                                                      "&Growth",
+                                                      "&Equip. Population",
+                                                      "&Phase In",
+                                                      "Emission &Factors",
+                                                      "&Deterioration Factors",
+                                                      "A&ctivity",
+                                                      "&Optional Output"};
 const std::array<const char*, 2> batch_captions = {"&Select option files", "&Run Batch"};
 
 QListWidget* hidden_list(const char* name) {
@@ -94,6 +106,7 @@ CVGui::CVGui(Scenario& state, Host& host, ReportsDb& db, FileChooser& maindlg, Q
       db_(db),
       maindlg_(maindlg),
       sv_{state, host, db, *this} {
+  init_shell_resources();
   setObjectName("CVGui");
   setWindowTitle(QString::fromUtf8(app_title_text));
   build_controls();
@@ -118,7 +131,10 @@ void CVGui::build_controls() {
   VerLbl->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   VerLbl->setTextFormat(Qt::PlainText);
   VerLbl->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  VerLbl->setMinimumHeight(VerLbl->fontMetrics().lineSpacing() * 3 + 8);
+  VerLbl->setFrameShape(QFrame::StyledPanel);
+  VerLbl->setFrameShadow(QFrame::Sunken);
+  VerLbl->setMargin(6);
+  VerLbl->setMinimumHeight(VerLbl->fontMetrics().lineSpacing() * 3 + 20);
   layout->addWidget(VerLbl);
 
   View_Msg = new QPushButton("&View Message File");
@@ -145,7 +161,7 @@ void CVGui::build_controls() {
   layout->addStretch();
 
   setCentralWidget(central);
-  resize(760, 460);
+  resize(780, 330);
 }
 
 void CVGui::build_menus() {
@@ -166,6 +182,9 @@ void CVGui::build_menus() {
   MnuRun = add_item(MenuModel, {"MnuRun", "&Run with filename.ext"});
   MnuAcc = add_item(MenuModel, {"MnuAcc", "Re&ports"});
   connect(MenuModel, &QMenu::aboutToShow, this, [this] { update_run_caption(); });
+  connect(MnuRun, &QAction::triggered, this,
+          [this] { run_model(sv_, [this] { Update_DefaultOption_File(); }); });
+  connect(MnuAcc, &QAction::triggered, this, [this] { reports_command(s_, host_); });
 
   QMenu* advanced = add_menu(bar, "MenuAdvanced", "&Advanced options");
   add_group(advanced, "mnuadvopt", advanced_captions, mnuadvopt);
@@ -184,9 +203,13 @@ void CVGui::build_menus() {
   connect(MnuDiag, &QAction::triggered, this, [this] { open_diag(); });
 }
 
-void CVGui::Fini() { fini(host_); }
+void CVGui::Fini() {
+  fini(host_);
+}
 
-void CVGui::set_caption(const std::string& caption) { setWindowTitle(to_qt(caption)); }
+void CVGui::set_caption(const std::string& caption) {
+  setWindowTitle(to_qt(caption));
+}
 
 void CVGui::show_status() {
   StatusText status = build_status_text(s_, host_);
@@ -255,14 +278,24 @@ void CVGui::view_message_file() {
 // The option file of that name in the model directory, also when the
 // current option file lies elsewhere. The path goes to the editor as it is:
 // a final dot for a name without extension would name another file here.
-void CVGui::edit_option_file() { start_editor_or_tell(host_, join_path(s_.model_dir, s_.opt_file)); }
+void CVGui::edit_option_file() {
+  start_editor_or_tell(host_, join_path(s_.model_dir, s_.opt_file));
+}
 
-void CVGui::open_about() { show_small_window(about_window, this, host_); }
+void CVGui::open_about() {
+  show_small_window(about_window, this, host_);
+}
 
-void CVGui::open_current() { show_small_window(current_window, this, s_); }
+void CVGui::open_current() {
+  show_small_window(current_window, this, s_);
+}
 
-void CVGui::open_diag() { show_small_window(diag_window, this, s_); }
+void CVGui::open_diag() {
+  show_small_window(diag_window, this, s_);
+}
 
-void CVGui::open_batch() { show_small_window(batch_window, this); }
+void CVGui::open_batch() {
+  show_small_window(batch_window, this);
+}
 
 }  // namespace cv

@@ -41,9 +41,13 @@ bool same_file(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-WriteResult CVGui::write_option() { return write_option_file(s_, host_); }
+WriteResult CVGui::write_option() {
+  return write_option_file(s_, host_);
+}
 
-void CVGui::restore_program_dir() { host_.set_current_dir(host_.program_dir()); }
+void CVGui::restore_program_dir() {
+  host_.set_current_dir(host_.program_dir());
+}
 
 void CVGui::file_command(int step, const std::function<void()>& command) {
   maindlg_.CancelError = true;
@@ -146,9 +150,9 @@ void CVGui::write_through_temp(const std::string& dir, const std::string& name) 
   s_.out_opt_file = name;
   if (!written) {
     std::remove(temp.c_str());
-    throw HostError(written.error_number ? written.error_number : err::io_error,
-                    written.error_text.empty() ? error_text(written.error_number)
-                                               : written.error_text);
+    throw HostError(
+        written.error_number ? written.error_number : err::io_error,
+        written.error_text.empty() ? error_text(written.error_number) : written.error_text);
   }
   // The new file keeps the permissions of the one it replaces.
   struct stat old_file;

@@ -18,8 +18,9 @@ namespace cv {
 namespace {
 
 const std::array<const char*, 9> listed_packets = {
-    "/REGION/", "/POP FILES/",        "/ALLOC FILES/", "/GROWTH FILES/",     "/EMFAC FILES/",
-    "/DETERIORATE FILES/", "/PERIOD/", "/RUNFILES/",   "/SOURCE CATEGORY/"};
+    "/REGION/",       "/POP FILES/",   "/ALLOC FILES/",
+    "/GROWTH FILES/", "/EMFAC FILES/", "/DETERIORATE FILES/",
+    "/PERIOD/",       "/RUNFILES/",    "/SOURCE CATEGORY/"};
 
 bool read_line(std::istream& in, std::string& line) {
   if (!std::getline(in, line)) return false;

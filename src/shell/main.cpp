@@ -23,10 +23,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("cv-gui");
   QApplication::setApplicationDisplayName("CV-GUI");
-  QApplication::setApplicationVersion(QString("%1.%2.%3")
-                                          .arg(cv::version_major)
-                                          .arg(cv::version_minor)
-                                          .arg(cv::version_revision));
+  QApplication::setApplicationVersion(
+      QString("%1.%2.%3").arg(cv::version_major).arg(cv::version_minor).arg(cv::version_revision));
   QApplication::setWindowIcon(QIcon(":/cvgui/logo.png"));
 
   QCommandLineParser parser;
@@ -41,8 +39,7 @@ int main(int argc, char** argv) {
   if (parser.isSet(home_option))
     home = QDir(parser.value(home_option)).absolutePath().toStdString();
 
-  cv::QtHost host(
-      cv::choose_host_dirs(home, QCoreApplication::applicationDirPath().toStdString()));
+  cv::QtHost host(cv::choose_host_dirs(home, QCoreApplication::applicationDirPath().toStdString()));
   cv::Scenario state;
   std::unique_ptr<cv::ReportsDb> db = cv::make_reports_db();
   cv::QtFileChooser maindlg;

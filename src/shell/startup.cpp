@@ -1,5 +1,6 @@
 // The start-up sequence of the main window and the configuration it reads
 // or, at the first start, asks for and writes.
+#include <QAction>
 #include <QPushButton>
 #include <exception>
 
@@ -16,8 +17,6 @@
 #include "state/scenario.h"
 #include "state/text.h"
 
-#include <QAction>
-
 namespace cv {
 namespace {
 
@@ -30,7 +29,8 @@ const char* const other_copy_question =
 
 const char* const config_fix_text = " does not exist. Correct cv-gui.ini and retry.";
 
-const char* const option_filter = "option (*.opt)|*.opt |text files (*.txt)|*.txt|All files (*.*)|*.*";
+const char* const option_filter =
+    "option (*.opt)|*.opt |text files (*.txt)|*.txt|All files (*.*)|*.*";
 
 }  // namespace
 
@@ -88,9 +88,8 @@ void CVGui::run_startup_steps() {
 
 // --- First start
 
-void CVGui::show_first_start_dialog(bool save, const std::string& title,
-                                    const std::string& filter, const std::string& init_dir,
-                                    const std::string& cancel_text,
+void CVGui::show_first_start_dialog(bool save, const std::string& title, const std::string& filter,
+                                    const std::string& init_dir, const std::string& cancel_text,
                                     const std::string& cancel_title) {
   maindlg_.CancelError = true;
   maindlg_.DialogTitle = title;

@@ -46,8 +46,8 @@ StatusText build_status_text(const Scenario& s, Host& host) {
   std::string line1 = "Simulation Run Title       : " + s.title1str;
   std::string line2 =
       "Current Message File     : " + shown_file(s.msg_file_dir, s.msg_file_name, s.model_dir);
-  std::string line3 = "Current Output Data File : " +
-                      shown_file(s.out_data_dir, s.out_data_name, s.model_dir);
+  std::string line3 =
+      "Current Output Data File : " + shown_file(s.out_data_dir, s.out_data_name, s.model_dir);
   if (auto out = examine(s.out_data_dir, s.out_data_name))
     line3 += file_details(s.out_data_name, *out, host);
   auto msg = examine(s.msg_file_dir, s.msg_file_name);

@@ -28,7 +28,8 @@ QStringList qt_name_filters(const std::string& filter) {
   QStringList filters;
   for (const FilterEntry& e : parse_filter(filter)) {
     QStringList patterns;
-    for (const std::string& p : e.patterns) patterns << (p == "*.*" ? QStringLiteral("*") : to_qt(p));
+    for (const std::string& p : e.patterns)
+      patterns << (p == "*.*" ? QStringLiteral("*") : to_qt(p));
     if (patterns.isEmpty()) patterns << QStringLiteral("*");
     QString description = to_qt(bare_description(e.description));
     QString item = "(" + patterns.join(' ') + ")";

@@ -34,7 +34,9 @@ std::string env_or(const char* name, const std::string& fallback) {
   return (v && *v) ? std::string(v) : fallback;
 }
 
-std::string home_dir() { return env_or("HOME", QDir::homePath().toStdString()); }
+std::string home_dir() {
+  return env_or("HOME", QDir::homePath().toStdString());
+}
 
 std::string ensure_dir(const std::string& dir) {
   QDir().mkpath(QString::fromStdString(dir));
@@ -113,7 +115,9 @@ void QtHost::set_busy(bool busy) {
   }
 }
 
-void QtHost::beep() { QApplication::beep(); }
+void QtHost::beep() {
+  QApplication::beep();
+}
 
 // Handles whatever events are pending and then waits a short moment for
 // more, so a polling wait keeps the window responsive without spinning.
@@ -146,7 +150,9 @@ std::string QtHost::format_time(std::time_t t) {
   return short_format(QDateTime::fromSecsSinceEpoch(static_cast<qint64>(t)));
 }
 
-std::string QtHost::current_dir() { return QDir::currentPath().toStdString(); }
+std::string QtHost::current_dir() {
+  return QDir::currentPath().toStdString();
+}
 
 bool QtHost::set_current_dir(const std::string& native_dir) {
   return QDir::setCurrent(QString::fromStdString(native_dir));
@@ -189,7 +195,7 @@ bool QtHost::is_running(long long pid) {
   int status = 0;
   pid_t r = ::waitpid(static_cast<pid_t>(pid), &status, WNOHANG);
   if (r == static_cast<pid_t>(pid)) return false;  // ended and reaped
-  if (r == 0) return true;                          // our child, still running
+  if (r == 0) return true;                         // our child, still running
   // Not our child (a detached start hands it to the system): ask the kernel,
   // and count a zombie that its new parent has not reaped yet as ended.
   if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM) return false;
