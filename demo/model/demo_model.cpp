@@ -137,14 +137,15 @@ struct Equipment {
 
 // Used when the option file names no source categories.
 const std::vector<Equipment> default_equipment = {
-    {"2260001010", "Off-road motorcycles, 2-stroke gasoline", 0.4},
-    {"2260004020", "Chain saws, 2-stroke gasoline", 0.2},
-    {"2265004010", "Lawn mowers, 4-stroke gasoline", 0.9},
-    {"2265006005", "Generator sets, 4-stroke gasoline", 0.5},
-    {"2267006005", "Forklifts, LPG", 0.3},
-    {"2270002015", "Rollers, diesel", 1.2},
-    {"2270005015", "Agricultural tractors, diesel", 2.1},
-    {"2282005010", "Outboard engines, 2-stroke gasoline", 0.8},
+    {"2260001010", "Motorcycles: Off-Road, 2-Stroke", 0.4},
+    {"2260004020", "Chain Saws < 6 HP (Residential), 2-Stroke", 0.2},
+    {"2265004010", "Lawn Mowers (Residential), 4-Stroke", 0.9},
+    {"2265006005", "Generator Sets, 4-Stroke", 0.5},
+    {"2267006005", "Generator Sets, LPG", 0.3},
+    {"2270002015", "Rollers, Diesel", 1.2},
+    {"2270002036", "Excavators, Diesel", 1.6},
+    {"2270005015", "Agricultural Tractors, Diesel", 2.1},
+    {"2282005010", "Outboard, 2-Stroke", 0.8},
 };
 
 const std::array<const char*, 51> state_codes = {
@@ -374,6 +375,7 @@ int main(int argc, char** argv) {
   msg.line(" Sources");
   msg.item(find_packet(run.packets, "SOURCE CATEGORY") ? "Selected categories" : "All categories",
            std::to_string(run.equipment.size()) + " equipment types");
+  for (const auto& e : run.equipment) msg.line("      " + e.scc + "  " + e.name);
   msg.line();
   log_inputs(run, msg);
 

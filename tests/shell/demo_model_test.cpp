@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "platform/qt/qt_host.h"
 #include "shell/model_run.h"
 #include "state/scenario.h"
 #include "state/services.h"
@@ -81,8 +82,10 @@ TEST_F(DemoModel, ARunWritesTheMessageAndOutputFilesOfTheRunFilesPacket) {
   EXPECT_NE(msg.find("Allocation files     : 21 named, 21 found"), std::string::npos);
   EXPECT_EQ(msg.find("not found"), std::string::npos) << msg;
   EXPECT_NE(msg.find("Normal completion."), std::string::npos);
-  // Three states, eight equipment types.
-  EXPECT_EQ(count_data_rows(read_file(model + "/outputs/demo.out")), 24);
+  EXPECT_NE(msg.find("Selected categories  : 7 equipment types"), std::string::npos);
+  EXPECT_NE(msg.find("2270002036  Excavators, Diesel"), std::string::npos);
+  // Three states, seven equipment types.
+  EXPECT_EQ(count_data_rows(read_file(model + "/outputs/demo.out")), 21);
 }
 
 TEST_F(DemoModel, TheOutputIsTheSameForTheSameScenario) {
@@ -106,7 +109,7 @@ TEST_F(DemoModel, TheCommandFileFormRunsTheModelThroughCalvanePif) {
   EXPECT_TRUE(host.messages.empty());
   EXPECT_EQ(host.exit_codes[host.last_pid], 0);
   EXPECT_NE(read_file(model + "/outputs/demo.msg").find(runs + "/demo run.opt"), std::string::npos);
-  EXPECT_EQ(count_data_rows(read_file(model + "/outputs/demo.out")), 24);
+  EXPECT_EQ(count_data_rows(read_file(model + "/outputs/demo.out")), 21);
 }
 
 TEST_F(DemoModel, AnOptionFileWithoutRunFilesEndsWithAFailureStatus) {
@@ -115,6 +118,41 @@ TEST_F(DemoModel, AnOptionFileWithoutRunFilesEndsWithAFailureStatus) {
   run();
   EXPECT_EQ(host.exit_codes[host.last_pid], 1);
   EXPECT_FALSE(std::filesystem::exists(model + "/outputs/demo.msg"));
+}
+
+// The desktop host: the model started detached from an argument list, the
+// wait through real event processing.
+TEST(DemoModelOnTheDesktopHost, RunsWithAnOptionFileWhosePathHoldsBlanksQuotesAndSemicolons) {
+  ScratchDir scratch;
+  const std::string demo = scratch.path() + "/demo";
+  const std::string cmd = std::string("'") + CVGUI_SOURCE_DIR + "/scripts/lay-out-demo' '" + demo +
+                          "' '" + CVGUI_BINARY_DIR + "' >/dev/null 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  const std::string odd = scratch.make_dir("Ann's \"runs\"; $HOME `id` & more");
+  std::filesystem::copy_file(demo + "/model/demo.opt", odd + "/base case;1.opt");
+  ::setenv("CV_DEMO_MODEL_SECONDS", "0.3", 1);
+
+  QtHost host(HostDirs{demo, demo});
+  Scenario state;
+  state.model_dir = demo + "/model";
+  state.model_exe = "demo_model";
+  state.opt_dir = odd;
+  state.opt_file = "base case;1.opt";
+  state.host_version = direct_start_version;
+  FakeReportsDb db;
+  NoShell shell;
+  Services sv{state, host, db, shell};
+  run_model(sv, [] {});
+  ::unsetenv("CV_DEMO_MODEL_SECONDS");
+
+  // The run returned only once the model had finished its files.
+  const std::string msg = read_file(demo + "/model/outputs/demo.msg");
+  EXPECT_NE(msg.find("Option file          : " + odd + "/base case;1.opt\r\n"), std::string::npos)
+      << msg;
+  EXPECT_NE(msg.find("Normal completion."), std::string::npos);
+  EXPECT_EQ(count_data_rows(read_file(demo + "/model/outputs/demo.out")), 21);
+  EXPECT_EQ(shell.status_shown, 1);
+  EXPECT_EQ(host.current_dir(), demo);
 }
 
 }  // namespace
