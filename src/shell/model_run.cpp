@@ -57,12 +57,12 @@ void write_command_file(const Scenario& s) {
 }
 
 // Busy pointer that is put back exactly once, whichever way the command ends.
-class BusyPointer {
+class BusyState {
  public:
-  explicit BusyPointer(Host& host) : host_(host) {}
-  ~BusyPointer() { hide(); }
-  BusyPointer(const BusyPointer&) = delete;
-  BusyPointer& operator=(const BusyPointer&) = delete;
+  explicit BusyState(Host& host) : host_(host) {}
+  ~BusyState() { hide(); }
+  BusyState(const BusyState&) = delete;
+  BusyState& operator=(const BusyState&) = delete;
   void show() {
     if (!shown_) host_.set_busy(true);
     shown_ = true;
@@ -135,7 +135,7 @@ std::string model_start_failure_log_line(int number, const std::string& command)
 void run_model(Services& sv, const std::function<void()>& update_default_option_file) {
   Host& host = sv.host;
   Scenario& s = sv.state;
-  BusyPointer busy(host);
+  BusyState busy(host);
 
   // 1. Save the scenario into the current option file.
   busy.show();

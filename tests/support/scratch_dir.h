@@ -20,6 +20,10 @@ class ScratchDir {
   }
   ~ScratchDir() {
     std::error_code ec;
+    // Leave the directory first when a test made it the current one.
+    const std::string cwd = std::filesystem::current_path(ec).string();
+    if (!ec && cwd.compare(0, path_.size(), path_) == 0)
+      std::filesystem::current_path(std::filesystem::temp_directory_path(), ec);
     std::filesystem::remove_all(path_, ec);
   }
   ScratchDir(const ScratchDir&) = delete;
