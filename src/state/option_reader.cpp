@@ -85,7 +85,9 @@ void normalise_run_file(Scenario& s, int index) {
     dir = s.opt_dir;
   else if (!is_absolute_path(dir))
     dir = join_path(s.model_dir, dir);
-  entry = join_path(dir, name);
+  // An empty value names no file: it stays empty rather than becoming the
+  // directory itself (its directory still serves as the file's folder).
+  if (!entry.empty()) entry = join_path(dir, name);
   if (index == run_file::message) {
     s.msg_file_dir = dir;
     s.msg_file_name = name;
