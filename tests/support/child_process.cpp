@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,6 +79,19 @@ ChildResult run_forked(const std::function<int(int)>& fn, int timeout_s) {
     r.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   }
   return r;
+}
+
+ChildResult run_with_file_size_limit(long limit, const std::function<std::string()>& fn,
+                                     int timeout_s) {
+  return run_forked(
+      [&](int fd) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit rl{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+        if (::setrlimit(RLIMIT_FSIZE, &rl) != 0) return 99;
+        write_all(fd, fn());
+        return 0;
+      },
+      timeout_s);
 }
 
 bool running_as_root() {

@@ -26,6 +26,12 @@ ChildResult run_forked(const std::function<int(int out_fd)>& fn, int timeout_s =
 int run_in_child(const std::function<int()>& fn, bool unprivileged, int timeout_s = 30);
 bool running_as_root();
 
+// Runs fn in a child whose files may grow to `limit` bytes at most: a write
+// beyond fails (EFBIG) instead of ending the child, as on a full disk. The
+// child sends back what fn returns.
+ChildResult run_with_file_size_limit(long limit, const std::function<std::string()>& fn,
+                                     int timeout_s = 60);
+
 // Writes all of text to fd (retrying short writes).
 void write_all(int fd, const std::string& text);
 
