@@ -210,6 +210,9 @@ const OwnedPacket* packet_to_rewrite(const std::string& u, const Scenario& s) {
 
 struct Markers {
   bool sources_done = false, deter_done = false, stage2_done = false;
+  // A packet of a known name was copied and no end marker has followed yet:
+  // packets appended at the end would be read as part of it.
+  bool copied_packet_open = false;
   void set(Owned m) {
     if (m == Owned::Sources) sources_done = true;
     if (m == Owned::Deter) deter_done = true;
@@ -223,6 +226,12 @@ bool is_header_candidate(std::string_view line) {
   size_t i = line.find_first_not_of(' ');
   if (i == std::string_view::npos) return false;
   return line[i] == '/' || (i + 1 < line.size() && line[i + 1] == '/');
+}
+
+bool opens_known_packet(const std::string& u) {
+  for (const auto& p : owned_packets)
+    if (starts_with(u, p.name)) return true;
+  return false;
 }
 
 // Copies the template into the target, rewriting the owned packets in place.
@@ -240,6 +249,10 @@ void merge_template(LineReader& in, LineWriter& out, Scenario& s, Markers& done)
       continue;  // only the newest "Written by" line is kept: the first one
     }
     out.write_raw(in.raw());
+    if (is_end_marker(text))
+      done.copied_packet_open = false;
+    else if (is_header_candidate(text) && opens_known_packet(header_text(text)))
+      done.copied_packet_open = true;
   }
 }
 
@@ -248,7 +261,11 @@ void append_missing_packets(LineWriter& out, Scenario& s, const Markers& done) {
   bool deter = s.has_deter && !done.deter_done;
   bool sources = s.has_sources && !done.sources_done && s.sources_active;
   // A template whose last line has no line end gets one before more lines.
-  if ((deter || sources || !done.stage2_done) && !out.at_line_start()) out.write_raw("\r\n");
+  const bool appending = deter || sources || !done.stage2_done;
+  if (appending && !out.at_line_start()) out.write_raw("\r\n");
+  // A template that ends inside a packet (a truncated file) has it closed
+  // first, so the appended packets stand on their own.
+  if (appending && done.copied_packet_open) out.write_line("/END/");
   if (deter) write_deter_packet(out, s);
   if (sources) write_sources_packet(out, s);
   if (!done.stage2_done) write_stage2_packet(out, s);

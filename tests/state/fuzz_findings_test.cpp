@@ -1,0 +1,58 @@
+// Inputs the fuzz targets found to break the option file code, kept as
+// regression tests.
+#include <gtest/gtest.h>
+
+#include "state/option_writer.h"
+#include "state/scenario.h"
+#include "state/test_files.h"
+#include "support/recording_host.h"
+
+namespace cv {
+namespace {
+
+using test::crlf;
+
+struct UnterminatedCase {
+  const char* name;
+  std::string templ;
+  std::string expected;  // after the first line
+};
+
+class UnterminatedTemplatePacket : public ::testing::TestWithParam<UnterminatedCase> {};
+
+// A template that ends inside a packet it copies (a truncated file) had the
+// appended /STAGE II/ packet written into that packet: reading the saved
+// file back then took "/STAGE II/" for a region level and ended the program
+// (option_file_fuzz).
+TEST_P(UnterminatedTemplatePacket, IsClosedBeforePacketsAreAppended) {
+  test::TempDir dir;
+  test::write_file(dir.file("base.opt"), GetParam().templ);
+  Scenario s;
+  s.opt_dir = s.out_opt_dir = dir.path();
+  s.opt_file = "base.opt";
+  s.out_opt_file = "out.opt";
+  test::RecordingHost host;
+  ASSERT_TRUE(write_option_file(s, host).ok);
+  std::string out = test::read_file(dir.file("out.opt"));
+  EXPECT_EQ(out.substr(out.find("\r\n") + 2), GetParam().expected);
+}
+
+const std::string stage2 = crlf({"/STAGE II/", "Control Factor     : 0", "/END/"});
+
+INSTANTIATE_TEST_SUITE_P(
+    Fuzz, UnterminatedTemplatePacket,
+    ::testing::Values(
+        UnterminatedCase{"HeaderOnlyWithoutLineEnd", "/REGION/",
+                         crlf({"/REGION/", "/END/"}) + stage2},
+        UnterminatedCase{"EntriesWithoutEnd", crlf({"/REGION/", "Region Level       : STATE"}),
+                         crlf({"/REGION/", "Region Level       : STATE", "/END/"}) + stage2},
+        UnterminatedCase{"LowerCaseIndentedHeader", crlf({"  /options/", "Title 1 : x"}),
+                         crlf({"  /options/", "Title 1 : x", "/END/"}) + stage2},
+        UnterminatedCase{"TerminatedPacketGetsNoSecondEnd", crlf({"/REGION/", "/END/"}),
+                         crlf({"/REGION/", "/END/"}) + stage2},
+        UnterminatedCase{"UnknownPacketIsLeftAsItIs", crlf({"/MY NOTES/", "text"}),
+                         crlf({"/MY NOTES/", "text"}) + stage2}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace cv
