@@ -6,7 +6,7 @@
 // expected outcome here (ProcessEnded), as is a HostError the reader passes
 // on. Then the writer merges the scenario into a new file with the input as
 // template; that must succeed, and the program must be able to read back
-// the file it wrote without a fatal error when it read the input to its end.
+// the file it wrote without a fatal error when it accepted the input whole.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdio>
@@ -88,7 +88,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Run run(dir);
   run.s.case_insensitive_fs = flags & 1;
   if (flags & 2) run.shell.pick(dir, (flags & 4) ? "valid.opt" : "in.opt");
-  const bool first_ok = run.read("in.opt");
+  // Read to its end: no fatal error and no request for another file.
+  const bool first_ok = run.read("in.opt") && run.shell.selects == 0;
 
   // Save what was read, with the input (or the file the user picked
   // instead) as the template.
@@ -115,9 +116,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(out.rfind("Written by Calvane interface at ", 0) == 0, "the first line is the stamp");
 
   // The program reads back what it wrote. When the read of the input
-  // stopped early (the program ended, or the user gave up choosing another
-  // file), packets it never reached were copied as they were and may end
-  // the program now.
+  // stopped early (the program ended) or rejected the file (asked for
+  // another one), packets it never reached were copied as they were and
+  // may end the program now.
   Run again(dir);
   again.s.case_insensitive_fs = run.s.case_insensitive_fs;
   const bool second_ended = !again.read("out.opt") && again.host.ended_with.has_value();
