@@ -1,0 +1,151 @@
+// Misbehaving core models run from the main window on the desktop host,
+// which really starts them (detached) and processes window events while it
+// waits. A model that never ends: the window keeps handling events and Exit
+// ends the program with the model still running. One that crashes, one
+// that ends at once and one that writes a huge message file: the wait ends
+// and the status display shows the files right afterwards.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "platform/qt/qt_host.h"
+#include "shell/model_run.h"
+#include "shell/status_text.h"
+#include "state/text.h"
+#include "support/gui/shell_env.h"
+
+namespace cv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The desktop host with its message boxes and questions recorded instead of
+// shown, and the end of the process thrown, so the test goes on.
+class WindowHost : public QtHost {
+ public:
+  using QtHost::QtHost;
+  void message(const std::string& text, MsgKind, const std::string&) override {
+    messages.push_back(text);
+  }
+  bool ask_yes_no(const std::string&, const std::string&) override { return true; }
+  bool other_copy_running() override { return false; }
+  [[noreturn]] void end_process(int code) override { throw ProcessEnded{code}; }
+  void process_events() override {
+    QtHost::process_events();
+    ++events;
+    if (during_events) during_events();
+  }
+  std::vector<std::string> messages;
+  int events = 0;
+  std::function<void()> during_events;
+};
+
+long peak_rss_kb() {
+  rusage ru{};
+  ::getrusage(RUSAGE_SELF, &ru);
+  return ru.ru_maxrss;
+}
+
+bool pid_alive(pid_t pid) {
+  return pid > 0 && ::kill(pid, 0) == 0;
+}
+
+class MisbehavingModelWindow : public ::testing::Test {
+ protected:
+  MisbehavingModelWindow() : host(HostDirs{env.home, env.home}) {
+    env.write_ini();
+    gui = std::make_unique<CVGui>(state, host, db, chooser);
+    gui->startup();
+    host.messages.clear();
+  }
+  ~MisbehavingModelWindow() override {
+    gui.reset();
+    process_deferred_deletes();
+  }
+
+  void model_script(const std::string& body) { write_script(env.model_exe_path, body); }
+  // Model > Run, as its menu item runs it.
+  void run() {
+    run_model(gui->services(), [this] { gui->Update_DefaultOption_File(); });
+  }
+  std::string status() const { return gui->VerLbl->text().toStdString(); }
+  std::string message_line() const {
+    std::string s = status();
+    size_t a = s.find('\n') + 1;
+    return s.substr(a, s.find('\n', a) - a);
+  }
+
+  ShellEnv env;
+  WindowHost host;
+  ScriptedChooser chooser;
+  FakeReportsDb db;
+  Scenario state;
+  std::unique_ptr<CVGui> gui;
+};
+
+TEST_F(MisbehavingModelWindow, ExitWhileANeverEndingModelRunsLeavesTheModelRunning) {
+  model_script("echo $$ > model.pid\nexec sleep 600\n");
+  bool timer_fired = false;
+  QTimer::singleShot(100, [&] { timer_fired = true; });
+  pid_t model = 0;
+  host.during_events = [&] {
+    if (!model && fs::exists(env.model_dir + "/model.pid"))
+      model = std::stoi("0" + read_file(env.model_dir + "/model.pid"));
+    // The window handles its events during the wait; then the user
+    // chooses File > Exit.
+    if (timer_fired && model && host.events > 10) gui->Fini();
+  };
+  auto t0 = std::chrono::steady_clock::now();
+  EXPECT_THROW(run(), ProcessEnded);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(60));
+
+  EXPECT_TRUE(timer_fired) << "window events were not handled during the wait";
+  ASSERT_TRUE(pid_alive(model)) << "Exit ended the model";
+  auto log = env.log_lines();
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[log.size() - 2], "Ending run");
+  EXPECT_EQ(log.back(), std::string(28, '*'));
+  ::kill(model, SIGKILL);
+}
+
+TEST_F(MisbehavingModelWindow, ACrashingModelEndsTheWaitAndTheStatusShowsWhatItWrote) {
+  model_script("printf 'partial' > outputs/run.msg\nkill -SEGV $$\n");
+  ASSERT_FALSE(gui->View_Msg->isEnabled());
+  run();
+  EXPECT_TRUE(host.messages.empty()) << host.messages[0];
+  EXPECT_EQ(status(), build_status_text(state, host).text);
+  EXPECT_EQ(message_line().rfind("Current Message File     : run.msg ", 0), 0u) << message_line();
+  EXPECT_NE(message_line().find(" 7 bytes "), std::string::npos) << message_line();
+  EXPECT_TRUE(gui->View_Msg->isEnabled());
+}
+
+TEST_F(MisbehavingModelWindow, AModelThatEndsAtOnceLeavesTheStatusWithoutFiles) {
+  model_script("exit 0\n");
+  run();
+  EXPECT_TRUE(host.messages.empty()) << host.messages[0];
+  EXPECT_EQ(message_line(), "Current Message File     : run.msg");
+  EXPECT_FALSE(gui->View_Msg->isEnabled());
+}
+
+TEST_F(MisbehavingModelWindow, AHugeMessageFileIsShownWithoutDetailsAndNeverRead) {
+  model_script("head -c 150000000 /dev/zero > outputs/run.msg\n");
+  const long before = peak_rss_kb();
+  run();
+  EXPECT_EQ(fs::file_size(env.model_dir + "/outputs/run.msg"), 150000000u);
+  // A size of nine digits leaves no room for the details.
+  EXPECT_EQ(message_line(), "Current Message File     : run.msg");
+  EXPECT_TRUE(gui->View_Msg->isEnabled());
+  EXPECT_LT(peak_rss_kb() - before, 40 * 1024);
+  EXPECT_TRUE(host.messages.empty()) << host.messages[0];
+}
+
+}  // namespace
+}  // namespace cv::test
