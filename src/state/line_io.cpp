@@ -1,6 +1,8 @@
 #include "state/line_io.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -39,12 +41,22 @@ LineReader::~LineReader() {
 
 int LineReader::open(const std::string& native_path) {
   close();
-  file_ = std::fopen(native_path.c_str(), "rb");
-  if (!file_) return file_error_number(errno, false);
+  // Opened without blocking, so a named pipe with no writer cannot stop the
+  // program; anything but an ordinary file (a directory, a pipe, a device
+  // that never ends) is refused before a line is read.
+  int fd = ::open(native_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return file_error_number(errno, false);
   struct stat st;
-  if (::fstat(::fileno(file_), &st) == 0 && S_ISDIR(st.st_mode)) {
-    close();
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
     return file_error_number(EISDIR, false);
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  file_ = ::fdopen(fd, "rb");
+  if (!file_) {
+    int e = errno;
+    ::close(fd);
+    return file_error_number(e, false);
   }
   std::setvbuf(file_, nullptr, _IOFBF, stream_buffer_size);
   return 0;

@@ -23,7 +23,7 @@ class LineReader {
   LineReader& operator=(const LineReader&) = delete;
 
   // Opens an ordinary file for reading. Returns 0, or the failure's number
-  // (a directory gives 75, "Path/File access error").
+  // (a directory, a pipe or a device gives 75, "Path/File access error").
   int open(const std::string& native_path);
   // Reads the next line; false at the end of the file. A read failure
   // throws HostError with its number.
