@@ -16,37 +16,16 @@
 #include <functional>
 #include <thread>
 
-#include "platform/qt/qt_host.h"
 #include "shell/model_run.h"
 #include "shell/status_text.h"
 #include "state/text.h"
 #include "support/gui/shell_env.h"
+#include "support/gui/window_host.h"
 
 namespace cv::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The desktop host with its message boxes and questions recorded instead of
-// shown, and the end of the process thrown, so the test goes on.
-class WindowHost : public QtHost {
- public:
-  using QtHost::QtHost;
-  void message(const std::string& text, MsgKind, const std::string&) override {
-    messages.push_back(text);
-  }
-  bool ask_yes_no(const std::string&, const std::string&) override { return true; }
-  bool other_copy_running() override { return false; }
-  [[noreturn]] void end_process(int code) override { throw ProcessEnded{code}; }
-  void process_events() override {
-    QtHost::process_events();
-    ++events;
-    if (during_events) during_events();
-  }
-  std::vector<std::string> messages;
-  int events = 0;
-  std::function<void()> during_events;
-};
 
 long peak_rss_kb() {
   rusage ru{};
