@@ -99,7 +99,9 @@ void FactorDialog::pick_pollutant(int k) {
   field_edited();
 }
 
-void FactorDialog::testexist() { ok_pressed(); }
+void FactorDialog::testexist() {
+  ok_pressed();
+}
 
 bool FactorDialog::tests_pass() {
   for (QLineEdit* f : df_emfac_)

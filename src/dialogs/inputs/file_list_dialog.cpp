@@ -59,7 +59,9 @@ void FileListDialog::cancel_pressed() {
   close_dialog();
 }
 
-void FileListDialog::reject() { cancel_pressed(); }
+void FileListDialog::reject() {
+  cancel_pressed();
+}
 
 void FileListDialog::close_dialog() {
   if (closing_ || !isVisible()) return;
@@ -97,7 +99,9 @@ std::optional<std::string> FileListDialog::pick(const PickSettings& settings) {
   return chosen;
 }
 
-void FileListDialog::restore_program_dir() { sv.host.set_current_dir(sv.host.program_dir()); }
+void FileListDialog::restore_program_dir() {
+  sv.host.set_current_dir(sv.host.program_dir());
+}
 
 bool FileListDialog::exists_or_tell(const std::string& path, const char* suffix) {
   if (input_file_exists(path)) return true;
@@ -105,7 +109,9 @@ bool FileListDialog::exists_or_tell(const std::string& path, const char* suffix)
   return false;
 }
 
-void FileListDialog::tell(const std::string& text) { sv.host.message(text, MsgKind::Plain, ""); }
+void FileListDialog::tell(const std::string& text) {
+  sv.host.message(text, MsgKind::Plain, "");
+}
 
 void FileListDialog::note(const std::string& text) {
   sv.host.message(text, MsgKind::Exclamation, sv.state.app_title);

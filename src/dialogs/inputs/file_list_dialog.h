@@ -43,10 +43,10 @@ struct PickSettings {
   std::string title;
   std::string filter;
   int filter_index = 1;
-  std::string subfolder;          // InitDir = data_dir joined with it
-  bool in_out_data_dir = false;   // InitDir = out_data_dir itself
+  std::string subfolder;         // InitDir = data_dir joined with it
+  bool in_out_data_dir = false;  // InitDir = out_data_dir itself
   RestoreDir restore = RestoreDir::after_pick;
-  bool clear_file_name = false;   // FileName := "" after the choice
+  bool clear_file_name = false;  // FileName := "" after the choice
 };
 
 // The two buttons at the foot of a dialog: the control array's name and the
@@ -77,8 +77,7 @@ class FileListDialog : public QDialog {
   void reject() override;
 
  protected:
-  FileListDialog(Services& sv, FileChooser* chooser, const PatternConfig& pattern,
-                 QWidget* parent);
+  FileListDialog(Services& sv, FileChooser* chooser, const PatternConfig& pattern, QWidget* parent);
 
   // Opening step 3: copy the values from the scenario state into the controls.
   virtual void load_from_state() = 0;

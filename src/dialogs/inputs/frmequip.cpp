@@ -67,6 +67,8 @@ void frmEquip::commit() {
   copy_alloc_list(committed, sv.state.pop_files);
 }
 
-void frmEquip::discard() { copy_alloc_list(sv.state.pop_files, sv.state.pop_files_work); }
+void frmEquip::discard() {
+  copy_alloc_list(sv.state.pop_files, sv.state.pop_files_work);
+}
 
 }  // namespace cv

@@ -14,7 +14,8 @@
 namespace cv {
 namespace {
 
-const char* const alloc_filter = "ALLOC (*.alo) | *.alo |XREF (*.xrf) | *.xrf | All files (*.*) |  *.*";
+const char* const alloc_filter =
+    "ALLOC (*.alo) | *.alo |XREF (*.xrf) | *.xrf | All files (*.*) |  *.*";
 
 PickSettings alloc_pick(int filter_index, const char* subfolder, RestoreDir restore) {
   PickSettings p;
@@ -26,19 +27,18 @@ PickSettings alloc_pick(int filter_index, const char* subfolder, RestoreDir rest
   return p;
 }
 
-const PathListConfig geoalloc_config{
-    {"geoalloc", "Geographic Allocation", true, false, true},
-    "Frame1",
-    "Allocation Files",
-    "lstalloc",
-    "SelEdit",
-    nullptr,
-    nullptr,
-    "cmdAddDel0",
-    "cmdAddDel1",
-    "Command1",
-    alloc_pick(1, "ALLOCATE", RestoreDir::when_exists),
-    {"cmdfin", 0, true}};
+const PathListConfig geoalloc_config{{"geoalloc", "Geographic Allocation", true, false, true},
+                                     "Frame1",
+                                     "Allocation Files",
+                                     "lstalloc",
+                                     "SelEdit",
+                                     nullptr,
+                                     nullptr,
+                                     "cmdAddDel0",
+                                     "cmdAddDel1",
+                                     "Command1",
+                                     alloc_pick(1, "ALLOCATE", RestoreDir::when_exists),
+                                     {"cmdfin", 0, true}};
 
 // Change Look up opens on the XREF filter.
 const PickSettings lookup_pick = alloc_pick(2, "allocate", RestoreDir::after_pick);
@@ -66,13 +66,17 @@ void geoalloc::load_from_state() {
   refill_list();
 }
 
-size_t geoalloc::entry_count() const { return sv.state.alloc_files_work.size(); }
+size_t geoalloc::entry_count() const {
+  return sv.state.alloc_files_work.size();
+}
 
 std::string geoalloc::entry_path(size_t i) const {
   return sv.state.alloc_files_work[i].allocfile;
 }
 
-void geoalloc::remove_entry(size_t i) { sv.state.alloc_files_work.remove_at(i); }
+void geoalloc::remove_entry(size_t i) {
+  sv.state.alloc_files_work.remove_at(i);
+}
 
 void geoalloc::replace_entry(size_t i, const std::string& path) {
   AllocList& work = sv.state.alloc_files_work;
@@ -108,7 +112,9 @@ void geoalloc::lookup_pressed() {
   if (auto path = pick(lookup_pick)) txtalloc_->setText(to_qt(*path));
 }
 
-bool geoalloc::tests_pass() { return exists_or_tell(from_qt(txtalloc_->text()), " does not exist"); }
+bool geoalloc::tests_pass() {
+  return exists_or_tell(from_qt(txtalloc_->text()), " does not exist");
+}
 
 void geoalloc::ok_pressed() {
   if (!tests_pass()) return;
@@ -128,6 +134,8 @@ void geoalloc::commit() {
   if (changed) note(region_note);
 }
 
-void geoalloc::discard() { copy_alloc_list(sv.state.alloc_files, sv.state.alloc_files_work); }
+void geoalloc::discard() {
+  copy_alloc_list(sv.state.alloc_files, sv.state.alloc_files_work);
+}
 
 }  // namespace cv

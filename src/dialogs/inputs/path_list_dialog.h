@@ -19,7 +19,7 @@ namespace cv {
 
 struct PathListConfig {
   PatternConfig pattern;
-  const char* frame;        // frame around the list; nullptr: none
+  const char* frame;  // frame around the list; nullptr: none
   const char* frame_caption;
   const char* list;        // list control name
   const char* edit;        // edit field name
@@ -36,8 +36,7 @@ class PathListDialog : public FileListDialog {
   Q_OBJECT
 
  protected:
-  PathListDialog(Services& sv, FileChooser& chooser, const PathListConfig& config,
-                 QWidget* parent);
+  PathListDialog(Services& sv, FileChooser& chooser, const PathListConfig& config, QWidget* parent);
 
   // The dialog's model of entries, in list order.
   virtual size_t entry_count() const = 0;

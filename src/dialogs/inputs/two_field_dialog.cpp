@@ -72,7 +72,8 @@ TwoFieldDialog::TwoFieldDialog(Services& sv, FileChooser& chooser, const TwoFiel
 }
 
 void TwoFieldDialog::load_from_state() {
-  for (int i = 0; i < 2; ++i) fields_[i]->setText(to_qt(sv.state.run_files[config_.rows[i].run_file]));
+  for (int i = 0; i < 2; ++i)
+    fields_[i]->setText(to_qt(sv.state.run_files[config_.rows[i].run_file]));
 }
 
 void TwoFieldDialog::change_pressed(int i) {
@@ -90,7 +91,8 @@ bool TwoFieldDialog::tests_pass() {
 }
 
 void TwoFieldDialog::commit() {
-  for (int i = 0; i < 2; ++i) sv.state.run_files[config_.rows[i].run_file] = from_qt(fields_[i]->text());
+  for (int i = 0; i < 2; ++i)
+    sv.state.run_files[config_.rows[i].run_file] = from_qt(fields_[i]->text());
   if (config_.note && changed) note(config_.note);
 }
 

@@ -30,8 +30,7 @@ class TwoFieldDialog : public FileListDialog {
   Q_OBJECT
 
  protected:
-  TwoFieldDialog(Services& sv, FileChooser& chooser, const TwoFieldConfig& config,
-                 QWidget* parent);
+  TwoFieldDialog(Services& sv, FileChooser& chooser, const TwoFieldConfig& config, QWidget* parent);
 
   void load_from_state() override;
   bool tests_pass() override;

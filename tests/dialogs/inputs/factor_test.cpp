@@ -12,7 +12,9 @@
 namespace cv::test {
 namespace {
 
-QString field_name(int k) { return "df_emfac" + QString::number(k); }
+QString field_name(int k) {
+  return "df_emfac" + QString::number(k);
+}
 
 class EmissTest : public InputDialogTest {
  protected:
@@ -30,12 +32,12 @@ class EmissTest : public InputDialogTest {
 TEST_F(EmissTest, LayoutOfFieldsCaptionsAndMenu) {
   d->open_dialog();
   EXPECT_EQ(d->windowTitle(), "EmissionFactors");
-  const char* labels[] = {"Label1", "Label2", "Label4", "Label5", "Label6",
+  const char* labels[] = {"Label1", "Label2", "Label4",  "Label5", "Label6",
                           "Label8", "Label9", "Label10", "Label11"};
-  const char* captions[] = {"THC Exh", "CO Exhaust", "NOX Exh", "PM Exhaust", "BSFC",
-                            "Crankcase", "Refueling", "Spillage", "Diurnal"};
+  const char* captions[] = {"THC Exh",   "CO Exhaust", "NOX Exh",  "PM Exhaust", "BSFC",
+                            "Crankcase", "Refueling",  "Spillage", "Diurnal"};
   const char* items[] = {"&THC exhaust", "&CO exhaust", "&NOX exhaust", "&PM exhaust", "&BSFC",
-                         "C&rankcase", "Re&fueling", "&Spillage", "&Diurnal"};
+                         "C&rankcase",   "Re&fueling",  "&Spillage",    "&Diurnal"};
   for (int k = 0; k < 9; ++k) {
     auto* label = control<QLabel>(d.get(), labels[k]);
     ASSERT_TRUE(label);

@@ -11,7 +11,8 @@
 namespace cv::test {
 namespace {
 
-const char* const alloc_filter = "ALLOC (*.alo) | *.alo |XREF (*.xrf) | *.xrf | All files (*.*) |  *.*";
+const char* const alloc_filter =
+    "ALLOC (*.alo) | *.alo |XREF (*.xrf) | *.xrf | All files (*.*) |  *.*";
 const char* const region_note = "Note: Any new Scenario>Region selection will override Allocation";
 
 class GeoallocTest : public InputDialogTest {
@@ -97,7 +98,8 @@ TEST_F(GeoallocTest, AddOfAWindowsPathFindsTheFileAndGivesItsLabel) {
   ASSERT_EQ(s.alloc_files_work.size(), 5u);
   EXPECT_EQ(s.alloc_files_work[3].descriptor, "Allocation File    : ");
   EXPECT_EQ(s.alloc_files_work[4].descriptor, "Havested Cropland  :");
-  EXPECT_EQ(s.alloc_files_work[4].allocfile, "q:\\data\\allocate\\CA_FARMS.ALO") << "stored as chosen";
+  EXPECT_EQ(s.alloc_files_work[4].allocfile, "q:\\data\\allocate\\CA_FARMS.ALO")
+      << "stored as chosen";
 }
 
 TEST_F(GeoallocTest, AddOfAPathAlreadyListedInAnyCaseIsRefused) {
@@ -171,8 +173,12 @@ TEST_F(GeoallocTest, SelectCopiesTheEntryAndReplaceKeepsLabelAndPosition) {
 struct ReplaceCase {
   const char* name;
   std::function<std::string(InputDialogTest&)> text;  // typed into SelEdit
-  std::string suffix;                                   // message suffix, "" for none
+  std::string suffix;                                 // message suffix, "" for none
 };
+
+void PrintTo(const ReplaceCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class GeoallocReplace : public GeoallocTest, public ::testing::WithParamInterface<ReplaceCase> {};
 
@@ -198,7 +204,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReplaceCase{"SameInOtherCase",
                     [](InputDialogTest& t) { return t.data("ALLOCATE/ca_pop.alo"); },
                     " Already Selected"},
-        ReplaceCase{"OtherEntry", [](InputDialogTest& t) { return t.data("ALLOCATE/CA_FARMS.alo"); },
+        ReplaceCase{"OtherEntry",
+                    [](InputDialogTest& t) { return t.data("ALLOCATE/CA_FARMS.alo"); },
                     " Already Selected"},
         ReplaceCase{"Missing", [](InputDialogTest& t) { return t.data("ALLOCATE/zz_pop.alo"); },
                     " Not Found"},

@@ -41,18 +41,38 @@ class InputDialogTest : public ::testing::Test {
     std::string name = std::string(info->test_suite_name()) + "_" + info->name();
     for (char& c : name)
       if (c == '/') c = '_';
-    root = (fs::temp_directory_path() / ("cvin_" + std::to_string(::getpid()) + "_" + name)).string();
+    root =
+        (fs::temp_directory_path() / ("cvin_" + std::to_string(::getpid()) + "_" + name)).string();
     fs::remove_all(root);
     // On disk: "Data/Allocate", "Data/GROWTH", ... while the program asks for
     // "ALLOCATE", "growth" and so on.
-    for (const char* f :
-         {"Allocate/ca_const.alo", "Allocate/CA_POP.ALO", "Allocate/ca_farms.alo",
-          "Allocate/nv_const.alo", "Allocate/national.alo", "Allocate/ca_xref.xrf",
-          "Allocate/us_xref.xrf", "Allocate/.hidden.alo", "GROWTH/a.grw", "GROWTH/b.grw",
-          "GROWTH/c.grw", "GROWTH/d.grw", "Pop/ca.pop", "Pop/nv.pop", "Pop/or.pop", "Pop/AZ.POP",
-          "season/Season.dat", "season/region.dat", "Tech/tech.dat", "Tech/tech2.dat",
-          "Activ/activity.dat", "Activ/activity2.dat", "EmsFac/thc.emf", "EmsFac/co.emf",
-          "EmsFac/nox.emf", "DetFac/thc.det", "DetFac/co.det"})
+    for (const char* f : {"Allocate/ca_const.alo",
+                          "Allocate/CA_POP.ALO",
+                          "Allocate/ca_farms.alo",
+                          "Allocate/nv_const.alo",
+                          "Allocate/national.alo",
+                          "Allocate/ca_xref.xrf",
+                          "Allocate/us_xref.xrf",
+                          "Allocate/.hidden.alo",
+                          "GROWTH/a.grw",
+                          "GROWTH/b.grw",
+                          "GROWTH/c.grw",
+                          "GROWTH/d.grw",
+                          "Pop/ca.pop",
+                          "Pop/nv.pop",
+                          "Pop/or.pop",
+                          "Pop/AZ.POP",
+                          "season/Season.dat",
+                          "season/region.dat",
+                          "Tech/tech.dat",
+                          "Tech/tech2.dat",
+                          "Activ/activity.dat",
+                          "Activ/activity2.dat",
+                          "EmsFac/thc.emf",
+                          "EmsFac/co.emf",
+                          "EmsFac/nox.emf",
+                          "DetFac/thc.det",
+                          "DetFac/co.det"})
       make_file("Data/" + std::string(f));
     fs::create_directories(root + "/Data/Allocate/folder.alo");
     fs::create_directories(root + "/Out");

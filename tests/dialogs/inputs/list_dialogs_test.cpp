@@ -105,9 +105,9 @@ TEST_F(GrowthTest, ReplaceWithAListedPathIsAllowedAndOutOfRangeChangesNothing) {
   s.growth_sel_index = 7;
   set_text(d.get(), "txtgrow", data("growth/d.grw"));
   click(d.get(), "Replace");
-  EXPECT_EQ(lines_of(d.get(), "lstGrow"),
-            (std::vector<std::string>{data("growth/b.grw"), data("growth/b.grw"),
-                                      data("growth/c.grw")}));
+  EXPECT_EQ(
+      lines_of(d.get(), "lstGrow"),
+      (std::vector<std::string>{data("growth/b.grw"), data("growth/b.grw"), data("growth/c.grw")}));
 }
 
 TEST_F(GrowthTest, ReplaceWithAMissingFileIsRefused) {

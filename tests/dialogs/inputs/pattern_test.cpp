@@ -26,15 +26,17 @@ struct PatternCase {
   bool centred;
   bool clears_cancelled;
   bool clears_changed;
-  Seed seed;          // scenario values of existing files
-  Edit edit;          // one change made through the dialog
-  Arrived arrived;    // the change reached the scenario
-  Snapshot snapshot;  // the values the dialog commits
-  const char* field;  // a text field to press Enter and Escape in
+  Seed seed;                        // scenario values of existing files
+  Edit edit;                        // one change made through the dialog
+  Arrived arrived;                  // the change reached the scenario
+  Snapshot snapshot;                // the values the dialog commits
+  const char* field;                // a text field to press Enter and Escape in
   bool edits_working_copy = false;  // its working list lives in the state
 };
 
-void PrintTo(const PatternCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PatternCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 std::string joined(const std::vector<std::string>& v) {
   std::string out;
@@ -73,12 +75,11 @@ const PatternCase cases[] = {
      },
      [](InputDialogTest& t) {
        return t.s.alloc_files.size() == 3 && t.s.alloc_files_work.size() == 3 &&
-              t.s.alloc_files[2].allocfile == t.data("ALLOCATE/nv_const.alo") &&
-              t.s.alloc_changed;
+              t.s.alloc_files[2].allocfile == t.data("ALLOCATE/nv_const.alo") && t.s.alloc_changed;
      },
      [](const Scenario& s) {
-       return paths(s.alloc_files) + "#" + paths(s.alloc_files_work) + "#" + s.run_files[0] +
-              "#" + std::to_string(s.alloc_changed);
+       return paths(s.alloc_files) + "#" + paths(s.alloc_files_work) + "#" + s.run_files[0] + "#" +
+              std::to_string(s.alloc_changed);
      },
      "txtalloc", true},
     {"frmtemporal", with_chooser<frmtemporal>(), false, true, true,

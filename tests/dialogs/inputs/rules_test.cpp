@@ -39,6 +39,10 @@ struct ExistCase {
   bool exists;
 };
 
+void PrintTo(const ExistCase& c, std::ostream* os) {
+  *os << c.path;
+}
+
 class ExistenceCases : public ExistenceTest, public ::testing::WithParamInterface<ExistCase> {};
 
 TEST_P(ExistenceCases, DirectorySearchFindsOnlyNormalFiles) {
@@ -48,21 +52,21 @@ TEST_P(ExistenceCases, DirectorySearchFindsOnlyNormalFiles) {
 INSTANTIATE_TEST_SUITE_P(
     Paths, ExistenceCases,
     ::testing::Values(ExistCase{"/Data/Allocate/ca_const.alo", true},
-                      ExistCase{"/DATA/ALLOCATE/CA_CONST.ALO", true},  // other letter case
+                      ExistCase{"/DATA/ALLOCATE/CA_CONST.ALO", true},   // other letter case
                       ExistCase{"\\data\\allocate\\ca_pop.alo", true},  // backslashes
                       ExistCase{"/Data/Allocate/ca_*.alo", true},       // wildcard
                       ExistCase{"/data/allocate/??_POP.alo", true},
                       ExistCase{"/Data/Allocate/*.xrf", false},  // only a hidden file
                       ExistCase{"/Data/Allocate/.hidden.xrf", false},
                       ExistCase{"/Data/Allocate/folder.alo", false},  // a folder
-                      ExistCase{"/Data/Allocate", false},
-                      ExistCase{"/Data/Allocate/", false},
+                      ExistCase{"/Data/Allocate", false}, ExistCase{"/Data/Allocate/", false},
                       ExistCase{"/Data/Empty/*", false},  // folders only
                       ExistCase{"/Data/Allocate/ca_const.al", false},
-                      ExistCase{"/Data/Nowhere/ca_const.alo", false},
-                      ExistCase{"/top.alo", true}));
+                      ExistCase{"/Data/Nowhere/ca_const.alo", false}, ExistCase{"/top.alo", true}));
 
-TEST_F(ExistenceTest, EmptyPathPasses) { EXPECT_TRUE(input_file_exists("")); }
+TEST_F(ExistenceTest, EmptyPathPasses) {
+  EXPECT_TRUE(input_file_exists(""));
+}
 
 TEST_F(ExistenceTest, DriveLetterPathsResolveThroughTheDriveMap) {
   ::setenv("CVGUI_DRIVE_Q", root.c_str(), 1);
@@ -89,6 +93,10 @@ struct LabelCase {
   const char* label;
 };
 
+void PrintTo(const LabelCase& c, std::ostream* os) {
+  *os << c.path;
+}
+
 class AllocLabel : public ::testing::TestWithParam<LabelCase> {};
 
 TEST_P(AllocLabel, FromTheSuffixAfterTheLastFolder) {
@@ -97,23 +105,22 @@ TEST_P(AllocLabel, FromTheSuffixAfterTheLastFolder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, AllocLabel,
-    ::testing::Values(
-        LabelCase{"c:\\data\\allocate\\ca_const.alo", "Contruction empl.  :"},
-        LabelCase{"C:\\DATA\\ALLOCATE\\CA_POP.ALO", "Census population  :"},
-        LabelCase{"c:\\data\\allocate\\ca_farms.alo", "Havested Cropland  :"},
-        LabelCase{"C:\\DATA\\ALLOCATE\\CA_FARMS.ALO", "Havested Cropland  :"},
-        LabelCase{"c:\\data\\allocate\\us_truck.alo", "Trucking Employess :"},
-        LabelCase{"c:\\data\\allocate\\ca_xref.xrf", "Allocation File    : "},
-        LabelCase{"c:\\data\\allocate\\national.alo", "Allocation File    : "},
-        // A name of 13 characters is still examined; a longer one never is.
-        LabelCase{"c:\\d\\abc_holsl.alo", "Wholesale establis.:"},
-        LabelCase{"c:\\d\\abcd_holsl.alo", "Allocation File    : "},
-        // The underscore must follow the separator found.
-        LabelCase{"c:\\data_const.alo", "Allocation File    : "},
-        LabelCase{"ca_const.alo", "Allocation File    : "},
-        // Native paths as this host's chooser returns them.
-        LabelCase{"/home/ann/data/Allocate/ca_water.alo", "Surface water area :"},
-        LabelCase{"", "Allocation File    : "}));
+    ::testing::Values(LabelCase{"c:\\data\\allocate\\ca_const.alo", "Contruction empl.  :"},
+                      LabelCase{"C:\\DATA\\ALLOCATE\\CA_POP.ALO", "Census population  :"},
+                      LabelCase{"c:\\data\\allocate\\ca_farms.alo", "Havested Cropland  :"},
+                      LabelCase{"C:\\DATA\\ALLOCATE\\CA_FARMS.ALO", "Havested Cropland  :"},
+                      LabelCase{"c:\\data\\allocate\\us_truck.alo", "Trucking Employess :"},
+                      LabelCase{"c:\\data\\allocate\\ca_xref.xrf", "Allocation File    : "},
+                      LabelCase{"c:\\data\\allocate\\national.alo", "Allocation File    : "},
+                      // A name of 13 characters is still examined; a longer one never is.
+                      LabelCase{"c:\\d\\abc_holsl.alo", "Wholesale establis.:"},
+                      LabelCase{"c:\\d\\abcd_holsl.alo", "Allocation File    : "},
+                      // The underscore must follow the separator found.
+                      LabelCase{"c:\\data_const.alo", "Allocation File    : "},
+                      LabelCase{"ca_const.alo", "Allocation File    : "},
+                      // Native paths as this host's chooser returns them.
+                      LabelCase{"/home/ann/data/Allocate/ca_water.alo", "Surface water area :"},
+                      LabelCase{"", "Allocation File    : "}));
 
 TEST(Accelerator, FirstMarkerRemoved) {
   EXPECT_EQ(strip_accelerator("&THC exhaust"), "THC exhaust");
