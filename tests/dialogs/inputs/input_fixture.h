@@ -79,10 +79,16 @@ class InputDialogTest : public ::testing::Test {
     s.data_dir = root + "/data";  // resolved case-blind
     s.out_data_dir = root + "/Out";
     s.app_title = "US ZTA CALVANE MODEL";
+    start_dir = host.current_dir();
     host.program_directory = root;
     elsewhere = root + "/Out";
   }
-  void TearDown() override { std::filesystem::remove_all(root); }
+  void TearDown() override {
+    // The dialogs move the current directory into the fixture; leave it
+    // where the test found it before the fixture goes.
+    host.set_current_dir(start_dir);
+    std::filesystem::remove_all(root);
+  }
 
   void make_file(const std::string& rel) {
     auto p = std::filesystem::path(root) / rel;
@@ -98,7 +104,7 @@ class InputDialogTest : public ::testing::Test {
 
   std::vector<std::string> texts() const { return host.message_texts(); }
 
-  std::string root, elsewhere;
+  std::string root, elsewhere, start_dir;
   Scenario s;
   RecordingHost host;
   FakeReportsDb db;

@@ -64,9 +64,10 @@ TEST_P(LayoutTest, CaptionsFitAndControlsDoNotOverlap) {
       EXPECT_GE(w->width(), w->sizeHint().width()) << w->objectName().toStdString() << " clipped";
       EXPECT_GE(w->height(), w->sizeHint().height()) << w->objectName().toStdString();
     }
-    if (auto* f = qobject_cast<QLineEdit*>(w))
+    if (auto* f = qobject_cast<QLineEdit*>(w)) {
       EXPECT_GE(f->width(), f->fontMetrics().averageCharWidth() * 40)
           << w->objectName().toStdString() << " too narrow for a path";
+    }
     controls.push_back({w, r});
   }
   EXPECT_GE(controls.size(), 3u);

@@ -195,7 +195,9 @@ TEST_P(PatternTest, OpensCentredOrAtItsLaidOutPosition) {
   open();
   QPoint expected = GetParam().centred ? centred_position() : dialog->pattern().laid_out;
   EXPECT_EQ(dialog->pos(), expected);
-  if (!GetParam().centred) EXPECT_NE(dialog->pos(), centred_position());
+  if (!GetParam().centred) {
+    EXPECT_NE(dialog->pos(), centred_position());
+  }
   // Moved by the user and closed: the next opening places it the same way.
   dialog->move(expected + QPoint(37, 23));
   QTest::mouseClick(dialog->cancel_button(), Qt::LeftButton);
@@ -214,8 +216,9 @@ TEST_P(PatternTest, ClearsItsMarksAtOpening) {
 
 TEST_P(PatternTest, OkCommitsTheEdit) {
   std::string before = open_and_edit();
-  if (!GetParam().edits_working_copy)
+  if (!GetParam().edits_working_copy) {
     EXPECT_EQ(GetParam().snapshot(s), before) << "nothing reaches the state before the close";
+  }
   QTest::mouseClick(dialog->ok_button(), Qt::LeftButton);
   EXPECT_FALSE(dialog->isVisible());
   EXPECT_FALSE(dialog->cancelled);
