@@ -24,7 +24,10 @@ const char* const region_level_words[] = {"50STATE", "STATE", "COUNTY", "US TOTA
 template <size_t N>
 std::string word(const char* const (&words)[N], int i) {
   if (i >= 0 && static_cast<size_t>(i) < N) return words[i];
-  return "(" + std::to_string(i) + ")";
+  std::string text = "(";
+  text += std::to_string(i);
+  text += ')';
+  return text;
 }
 
 class Printer {
@@ -122,7 +125,10 @@ void print_flags(Printer& p, const Scenario& s) {
   };
   std::string found;
   for (const auto& f : packets)
-    if (s.*f.found) found += (found.empty() ? "" : " ") + std::string(f.name);
+    if (s.*f.found) {
+      if (!found.empty()) found += ' ';
+      found += f.name;
+    }
   p.line("Packets found", found.empty() ? "(none)" : found);
 }
 
