@@ -37,6 +37,11 @@ const PathListConfig growth_config{{"frmgrow", "Growth", true, false, false},
 frmgrow::frmgrow(Services& sv, FileChooser& chooser, QWidget* parent)
     : LinesListDialog(sv, chooser, growth_config, parent) {
   connect(list_, &QListWidget::itemDoubleClicked, this, [this] { select(); });
+  // The caption comes and goes with Replace and Select; its place stays, so
+  // the window does not change size under the user's pointer.
+  QSizePolicy keep = edit_label_->sizePolicy();
+  keep.setRetainSizeWhenHidden(true);
+  edit_label_->setSizePolicy(keep);
 }
 
 void frmgrow::load_from_state() {

@@ -64,8 +64,11 @@ TEST_F(GrowthTest, ReplaceWithAnEmptyFieldDoesNothing) {
 TEST_F(GrowthTest, ReplaceHidesTheCaptionAndTakesTheFieldOutOfUseUntilSelect) {
   click_row(d.get(), "lstGrow", 1);
   set_text(d.get(), "txtgrow", data("GROWTH/D.GRW"));
+  QSize size = d->size();
   click(d.get(), "Replace");
   EXPECT_TRUE(host.messages.empty());
+  QApplication::processEvents();
+  EXPECT_EQ(d->size(), size);
   EXPECT_EQ(lines_of(d.get(), "lstGrow")[1], data("GROWTH/D.GRW"));
   EXPECT_FALSE(caption()->isVisible());
   EXPECT_FALSE(field()->isEnabled());
