@@ -27,6 +27,7 @@ FileListDialog::FileListDialog(Services& services, FileChooser* chooser,
 
 void FileListDialog::open_dialog() {
   if (isVisible()) {
+    if (isMinimized()) showNormal();
     raise();
     activateWindow();
     return;
