@@ -130,6 +130,8 @@ void Region::build() {
   connect(Command1, &QPushButton::clicked, this, &Region::ok_clicked);
   connect(Command2, &QPushButton::clicked, this, &Region::cancel_clicked);
 
+  // Keys pressed anywhere in the dialog reach it first.
+  installEventFilter(this);
   for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
 }
 

@@ -184,6 +184,8 @@ void sorces::build() {
   connect(Command1, &QPushButton::clicked, this, [this] { QDialog::done(QDialog::Accepted); });
   connect(Command2, &QPushButton::clicked, this, &sorces::cancel_clicked);
 
+  // Keys pressed anywhere in the dialog reach it first.
+  installEventFilter(this);
   for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
 }
 
