@@ -4,6 +4,7 @@ namespace cv {
 
 std::string error_text(int number) {
   switch (number) {
+    case err::invalid_call: return "Invalid procedure call or argument";
     case err::overflow: return "Overflow";
     case err::subscript_out_of_range: return "Subscript out of range";
     case err::file_not_found: return "File not found";

@@ -8,6 +8,7 @@
 namespace cv {
 
 namespace err {
+constexpr int invalid_call = 5;
 constexpr int overflow = 6;
 constexpr int file_not_found = 53;
 constexpr int path_not_found = 76;

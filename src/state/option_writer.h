@@ -21,8 +21,9 @@ struct WriteResult {
 // it) and returned, so callers never replace a file by a partial one.
 WriteResult write_option_file(Scenario& s, Host& host);
 
-// A new file name "CVxxxx.TMP" created exclusively in dir (native or
-// program-style text). Returns the file name part only.
+// A new file name "CVxxxx.TMP" created exclusively (as an empty file) in dir
+// (native or program-style text). Returns the file name part only. Throws
+// HostError when no file can be created there.
 std::string temp_option_name(const std::string& dir);
 
 }  // namespace cv

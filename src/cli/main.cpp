@@ -1,0 +1,92 @@
+// cv-opt: reads and writes option files with the program's own reader and
+// writer, for scripts and for checking files.
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include "cli/cli_common.h"
+#include "cli/commands.h"
+#include "platform/host.h"
+#include "state/errors.h"
+#include "state/text.h"
+
+namespace {
+
+constexpr const char* usage_text =
+    "Usage:\n"
+    "  cv-opt show FILE [--model-dir DIR] [--data-dir DIR] [--db PATH] [--json] "
+    "[--case-insensitive]\n"
+    "  cv-opt save FILE --out OUT [--model-dir DIR] [--data-dir DIR] [--db PATH] "
+    "[--state STATE.json] [--case-insensitive]\n"
+    "  cv-opt sql --db PATH \"QUERY\"\n"
+    "\n"
+    "  show   reads FILE as the program does and prints the scenario; --json prints one\n"
+    "         JSON object with every state value and the messages the reader raised\n"
+    "  save   reads FILE, replaces the values given in STATE.json (the shape of show --json,\n"
+    "         any subset of its keys; \"-\" reads stdin) and writes OUT with FILE as template\n"
+    "  sql    runs a read-only query on a reports database and prints the rows\n"
+    "\n"
+    "  --model-dir DIR      the model directory (default: FILE's directory)\n"
+    "  --data-dir DIR       the data directory\n"
+    "  --db PATH            the reports database (default: MODEL_DIR/reports/reports.mdb)\n"
+    "  --case-insensitive   upper-case file names on read and lower-case them on write, as\n"
+    "                       on a case-insensitive host (also CV_CASE_INSENSITIVE=1)\n"
+    "\n"
+    "Exit status: 0 done, 1 failure, 2 the option file reader ended the program.\n";
+
+using Command = int (*)(int, char**);
+
+struct CommandEntry {
+  const char* name;
+  Command run;
+};
+
+const CommandEntry commands[] = {
+    {"show", cv::cli::show_main}, {"save", cv::cli::save_main},
+    // {"sql", cv::cli::sql_main},  (comes with the database tools)
+};
+
+int fail(const std::string& message) {
+  std::cerr << "cv-opt: " << message << '\n';
+  return cv::cli::exit_failure;
+}
+
+// Runs a command; every failure becomes one line on stderr and a status.
+int run_guarded(Command run, int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const cv::cli::HelpRequested&) {
+    std::cout << usage_text;
+    return cv::cli::exit_ok;
+  } catch (const cv::cli::UsageError& e) {
+    std::cerr << "cv-opt " << argv[0] << ": " << e.what() << "\n"
+              << "Try 'cv-opt --help'.\n";
+    return cv::cli::exit_failure;
+  } catch (const cv::cli::CliError& e) {
+    return fail(e.what());
+  } catch (const cv::ProcessEnded&) {
+    return cv::cli::exit_ended;  // the message is already on stderr
+  } catch (const cv::HostError& e) {
+    return fail(cv::cp1252_to_utf8(e.text()) + " (" + std::to_string(e.number()) + ")");
+  } catch (const std::exception& e) {
+    return fail(e.what());
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::cerr << usage_text;
+    return cv::cli::exit_failure;
+  }
+  std::string name = argv[1];
+  if (name == "--help" || name == "-h" || name == "help") {
+    std::cout << usage_text;
+    return cv::cli::exit_ok;
+  }
+  for (const auto& c : commands)
+    if (name == c.name) return run_guarded(c.run, argc - 1, argv + 1);
+  std::cerr << "cv-opt: unknown command " << name << "\n" << usage_text;
+  return cv::cli::exit_failure;
+}

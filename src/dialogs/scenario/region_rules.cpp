@@ -1,0 +1,113 @@
+#include "dialogs/scenario/region_rules.h"
+
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+
+#include "platform/host.h"
+#include "platform/reports_db.h"
+#include "state/errors.h"
+#include "state/lookup_queries.h"
+#include "state/reports_connection.h"
+#include "state/scenario.h"
+#include "state/text.h"
+
+namespace cv {
+
+// The fifty states and the District of Columbia, in the order the Region
+// dialog lists them.
+const StateRow state_rows[51] = {
+    {"01", "Alabama", "AL"},        {"02", "Alaska", "AK"},        {"04", "Arizona", "AZ"},
+    {"05", "Arkansas", "AR"},       {"06", "California", "CA"},    {"08", "Colorado", "CO"},
+    {"09", "Connecticut", "CT"},    {"10", "Delaware", "DE"},      {"12", "Florida", "FL"},
+    {"13", "Georgia", "GA"},        {"15", "Hawaii", "HI"},        {"16", "Idaho", "ID"},
+    {"17", "Illinois", "IL"},       {"18", "Indiana", "IN"},       {"19", "Iowa", "IA"},
+    {"20", "Kansas", "KS"},         {"21", "Kentucky", "KY"},      {"22", "Louisiana", "LA"},
+    {"23", "Maine", "ME"},          {"24", "Maryland", "MD"},      {"25", "Massachusetts", "MA"},
+    {"26", "Michigan", "MI"},       {"27", "Minnesota", "MN"},     {"28", "Mississippi", "MS"},
+    {"29", "Missouri", "MO"},       {"30", "Montana", "MT"},       {"31", "Nebraska", "NE"},
+    {"32", "Nevada", "NV"},         {"33", "New Hampshire", "NH"}, {"34", "New Jersey", "NJ"},
+    {"35", "New Mexico", "NM"},     {"36", "New York", "NY"},      {"37", "North Carolina", "NC"},
+    {"38", "North Dakota", "ND"},   {"39", "Ohio", "OH"},          {"40", "Oklahoma", "OK"},
+    {"41", "Oregon", "OR"},         {"42", "Pennsylvania", "PA"},  {"44", "Rhode Island", "RI"},
+    {"45", "South Carolina", "SC"}, {"46", "South Dakota", "SD"},  {"47", "Tennessee", "TN"},
+    {"48", "Texas", "TX"},          {"49", "Utah", "UT"},          {"50", "Vermont", "VT"},
+    {"51", "Virginia", "VA"},       {"53", "Washington", "WA"},    {"11", "Washington DC", "DC"},
+    {"54", "West Virginia", "WV"},  {"55", "Wisconsin", "WI"},     {"56", "Wyoming", "WY"},
+};
+
+void load_state_table(Scenario& s) {
+  s.state_table.clear();
+  for (const StateRow& row : state_rows)
+    s.state_table.add(std::make_shared<State>(State{row.code, row.statename, row.abbr}), row.code);
+}
+
+namespace {
+
+using StateIndex = std::unordered_map<std::string, const State*>;
+
+StateIndex index_states(const StateList& table) {
+  StateIndex index;
+  for (const auto& e : table.entries()) index.emplace(fold(e.item->code), e.item.get());
+  return index;
+}
+
+bool ends_with(std::string_view s, std::string_view tail) {
+  return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+}
+
+// Completes one entry from its state row and the county table. False when
+// the entry is to be removed (no county row has its code, or it names
+// neither a county at county level nor a whole state).
+bool complete_entry(RegionCls& r, const State& st, int level, ReportsDb& db) {
+  auto rs = db.query(county_lookup_sql, {r.code});
+  if (rs->eof()) return false;
+  if (level == 2) {
+    r.abbr = st.abbr;
+    r.statename = st.statename;
+    r.county = rs->field("COUNTY");
+    r.isState = false;
+    return true;
+  }
+  if (!ends_with(r.code, "000")) return false;
+  r.isState = true;
+  r.abbr = st.abbr;
+  r.statename = st.statename;
+  r.county = "*****";
+  return true;
+}
+
+}  // namespace
+
+void validate_region(Services& sv) {
+  Scenario& s = sv.state;
+  if (s.state_table.empty()) load_state_table(s);
+  const StateIndex states = index_states(s.state_table);
+
+  open_reports_db(s, sv.host, sv.db);
+  ReportsDbGuard guard(sv.db);
+  bool examined_any = false;
+  try {
+    for (size_t i = 0; i < s.regions.size();) {
+      RegionCls& r = s.regions[i];
+      auto st = states.find(fold(r.code.substr(0, 2)));
+      if (st == states.end()) throw HostError(err::invalid_call);
+      if (complete_entry(r, *st->second, s.region_level, sv.db))
+        ++i;
+      else
+        s.regions.remove_at(i);
+      examined_any = true;
+    }
+  } catch (const HostError& e) {
+    sv.host.message("validate_region " + e.text(), MsgKind::Plain, s.app_title);
+    sv.host.log_channel().write_line("Exiting abnormally validate_region; ");
+    // The working list follows the entries examined before the fault.
+    if (examined_any) copy_region_list(s.regions, s.regions_work);
+    close_reports_db(s, sv.host, sv.db);
+    return;
+  }
+  copy_region_list(s.regions, s.regions_work);
+  close_reports_db(s, sv.host, sv.db);
+}
+
+}  // namespace cv

@@ -1,0 +1,265 @@
+#include "platform/db/jet_file.h"
+
+#include <mdbtools.h>
+#include <sqlite3.h>
+
+#include <charconv>
+#include <mutex>
+
+#include "platform/db/db_errors.h"
+#include "platform/db/sqlite_rules.h"
+#include "state/text.h"
+
+namespace cv::db {
+namespace {
+
+constexpr size_t bind_size = 64 * 1024;  // longest memo text kept whole
+long table_loads = 0;
+
+std::string quote_name(const std::string& name) {
+  std::string out = "\"";
+  for (char c : name) {
+    out += c;
+    if (c == '"') out += '"';
+  }
+  return out + '"';
+}
+
+enum class Kind { Integer, Boolean, Real, Text, Blob };
+
+Kind kind_of(int col_type) {
+  switch (col_type) {
+    case MDB_BOOL: return Kind::Boolean;
+    case MDB_BYTE:
+    case MDB_INT:
+    case MDB_LONGINT: return Kind::Integer;
+    case MDB_MONEY:
+    case MDB_FLOAT:
+    case MDB_DOUBLE:
+    case MDB_NUMERIC: return Kind::Real;
+    case MDB_BINARY:
+    case MDB_OLE: return Kind::Blob;
+    default: return Kind::Text;
+  }
+}
+
+const char* sql_type(Kind k) {
+  switch (k) {
+    case Kind::Integer:
+    case Kind::Boolean: return "INTEGER";
+    case Kind::Real: return "REAL";
+    case Kind::Blob: return "BLOB";
+    default: return "TEXT COLLATE NOCASE";
+  }
+}
+
+void exec(sqlite3* db, const std::string& sql) {
+  char* msg = nullptr;
+  const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &msg);
+  sqlite3_free(msg);
+  if (rc != SQLITE_OK) throw error_from_sqlite(db, rc);
+}
+
+template <typename T>
+bool parse_number(std::string s, T& out) {
+  for (int pass = 0; pass < 2; ++pass) {
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    if (ec == std::errc() && end == s.data() + s.size()) return true;
+    // A number written with the locale's decimal comma.
+    for (char& c : s)
+      if (c == ',') c = '.';
+  }
+  return false;
+}
+
+void bind_text(sqlite3_stmt* st, int i, const std::string& s) {
+  sqlite3_bind_text(st, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+}
+
+// One value as libmdb gave it (text; an empty value is a NULL).
+void bind_value(sqlite3_stmt* st, int i, Kind kind, const std::string& raw) {
+  long long n = 0;
+  double d = 0;
+  switch (kind) {
+    case Kind::Boolean:
+      sqlite3_bind_int(st, i, raw == "0" ? 0 : -1);  // Jet's True is -1
+      return;
+    case Kind::Integer:
+      if (parse_number(raw, n)) return void(sqlite3_bind_int64(st, i, n));
+      break;
+    case Kind::Real:
+      if (parse_number(raw, d)) return void(sqlite3_bind_double(st, i, d));
+      break;
+    case Kind::Blob:
+      sqlite3_bind_blob(st, i, raw.data(), static_cast<int>(raw.size()), SQLITE_TRANSIENT);
+      return;
+    default: break;
+  }
+  bind_text(st, i, utf8_to_cp1252(raw));
+}
+
+struct StatementDeleter {
+  void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+
+struct TableDeleter {
+  void operator()(MdbTableDef* t) const { mdb_free_tabledef(t); }
+};
+
+std::mutex cache_mutex;
+std::map<std::string, std::shared_ptr<JetFile>>& cache() {
+  static std::map<std::string, std::shared_ptr<JetFile>> files;
+  return files;
+}
+
+}  // namespace
+
+struct JetFile::Impl {
+  MdbHandle* mdb = nullptr;
+  std::map<std::string, MdbCatalogEntry*> tables;  // folded name -> entry
+  std::vector<std::string> names;                  // in catalog order
+
+  ~Impl() {
+    if (mdb) mdb_close(mdb);
+  }
+};
+
+JetFile::JetFile(const std::string& path, FileStamp stamp)
+    : stamp_(stamp), impl_(std::make_unique<Impl>()) {
+  impl_->mdb = mdb_open(path.c_str(), MDB_NOFLAGS);
+  if (!impl_->mdb) throw corrupt_error();
+  mdb_set_bind_size(impl_->mdb, bind_size);
+  mdb_set_date_fmt(impl_->mdb, "%Y-%m-%d %H:%M:%S");
+  mdb_set_shortdate_fmt(impl_->mdb, "%Y-%m-%d");
+  mdb_set_boolean_fmt_numbers(impl_->mdb);
+  GPtrArray* catalog = mdb_read_catalog(impl_->mdb, MDB_TABLE);
+  if (!catalog) throw corrupt_error();
+  for (guint i = 0; i < catalog->len; ++i) {
+    auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(catalog, i));
+    if (entry->object_type != MDB_TABLE || !mdb_is_user_table(entry)) continue;
+    const std::string name = utf8_to_cp1252(entry->object_name);
+    if (impl_->tables.emplace(fold(name), entry).second) impl_->names.push_back(name);
+  }
+  sqlite3* mem = nullptr;
+  const int rc =
+      sqlite3_open_v2(":memory:", &mem, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  mem_.reset(mem);
+  if (rc != SQLITE_OK) throw error_from_sqlite(mem, rc);
+  if (install_jet_rules(mem) != SQLITE_OK) throw error_from_sqlite(mem, SQLITE_ERROR);
+}
+
+JetFile::~JetFile() = default;
+
+void JetFile::Closer::operator()(sqlite3* db) const {
+  sqlite3_close(db);
+}
+
+void JetFile::load_named(const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    const std::string key = fold(name);
+    if (impl_->tables.count(key) && !loaded_keys_.count(key)) load(key);
+  }
+}
+
+void JetFile::load(const std::string& key) {
+  MdbCatalogEntry* entry = impl_->tables.at(key);
+  std::unique_ptr<MdbTableDef, TableDeleter> table(mdb_read_table(entry));
+  if (!table || !mdb_read_columns(table.get())) throw corrupt_error();
+  const std::string name = utf8_to_cp1252(entry->object_name);
+
+  const unsigned ncols = table->num_cols;
+  std::vector<Kind> kinds;
+  std::string create = "CREATE TABLE " + quote_name(name) + " (";
+  std::string insert = "INSERT INTO " + quote_name(name) + " VALUES (";
+  std::vector<std::string> columns;
+  for (unsigned i = 0; i < ncols; ++i) {
+    auto* col = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i));
+    columns.push_back(utf8_to_cp1252(col->name));
+    kinds.push_back(kind_of(col->col_type));
+    create += (i ? ", " : "") + quote_name(columns.back()) + " " + sql_type(kinds.back());
+    insert += i ? ", ?" : "?";
+  }
+  exec(mem_.get(), create + ")");
+  exec(mem_.get(), "BEGIN");
+  try {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(mem_.get(), (insert + ")").c_str(), -1, &raw, nullptr) != SQLITE_OK)
+      throw error_from_sqlite(mem_.get(), SQLITE_ERROR);
+    std::unique_ptr<sqlite3_stmt, StatementDeleter> st(raw);
+
+    std::vector<std::vector<char>> buffers(ncols, std::vector<char>(bind_size + 1));
+    std::vector<int> lens(ncols);
+    for (unsigned i = 0; i < ncols; ++i)
+      mdb_bind_column(table.get(), static_cast<int>(i) + 1, buffers[i].data(), &lens[i]);
+    mdb_rewind_table(table.get());
+    while (mdb_fetch_row(table.get())) {
+      for (unsigned i = 0; i < ncols; ++i) {
+        const int at = static_cast<int>(i) + 1;
+        if (lens[i] <= 0) {
+          sqlite3_bind_null(st.get(), at);
+          continue;
+        }
+        auto* col = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i));
+        if (col->col_type == MDB_OLE) {
+          size_t size = 0;
+          void* data = mdb_ole_read_full(impl_->mdb, col, &size);
+          std::string bytes(data ? static_cast<const char*>(data) : "", data ? size : 0);
+          g_free(data);
+          bind_value(st.get(), at, Kind::Blob, bytes);
+          continue;
+        }
+        const size_t n = std::min(static_cast<size_t>(lens[i]), bind_size);
+        bind_value(st.get(), at, kinds[i], std::string(buffers[i].data(), n));
+      }
+      const int rc = sqlite3_step(st.get());
+      if (rc != SQLITE_DONE) throw error_from_sqlite(mem_.get(), rc);
+      sqlite3_reset(st.get());
+    }
+    exec(mem_.get(), "COMMIT");
+  } catch (...) {
+    sqlite3_exec(mem_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_exec(mem_.get(), ("DROP TABLE IF EXISTS " + quote_name(name)).c_str(), nullptr, nullptr,
+                 nullptr);
+    throw;
+  }
+  spelling_[key] = name;
+  for (const std::string& c : columns) spelling_.emplace(fold(c), c);
+  loaded_.push_back(name);
+  loaded_keys_.insert(key);
+  ++table_loads;
+}
+
+std::optional<std::string> JetFile::resolve(const std::string& name) const {
+  const auto it = spelling_.find(fold(name));
+  if (it == spelling_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::vector<std::string> JetFile::table_names() const {
+  return impl_->names;
+}
+std::vector<std::string> JetFile::loaded_tables() const {
+  return loaded_;
+}
+long JetFile::loads() {
+  return table_loads;
+}
+
+std::shared_ptr<JetFile> cached_jet_file(const std::string& path) {
+  const FileStamp stamp = file_stamp(path);
+  std::lock_guard lock(cache_mutex);
+  auto& files = cache();
+  auto it = files.find(path);
+  if (it != files.end() && it->second->stamp() == stamp) return it->second;
+  if (it != files.end()) files.erase(it);
+  auto file = std::make_shared<JetFile>(path, stamp);
+  files[path] = file;
+  return file;
+}
+
+void clear_jet_cache() {
+  std::lock_guard lock(cache_mutex);
+  cache().clear();
+}
+
+}  // namespace cv::db

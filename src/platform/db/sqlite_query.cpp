@@ -1,0 +1,134 @@
+#include "platform/db/sqlite_query.h"
+
+#include <sqlite3.h>
+
+#include <optional>
+
+#include "platform/db/db_errors.h"
+#include "state/text.h"
+
+namespace cv::db {
+namespace {
+
+using Row = std::vector<std::optional<std::string>>;
+
+class TableRecordset : public Recordset {
+ public:
+  TableRecordset(std::vector<std::string> columns, std::vector<Row> rows)
+      : columns_(std::move(columns)), rows_(std::move(rows)) {}
+
+  bool eof() const override { return pos_ >= rows_.size(); }
+  void move_first() override { pos_ = 0; }
+  void move_last() override { pos_ = rows_.empty() ? 0 : rows_.size() - 1; }
+  void move_next() override {
+    if (pos_ < rows_.size()) ++pos_;
+  }
+  long record_count() const override { return static_cast<long>(rows_.size()); }
+
+  std::string field(const std::string& name) const override {
+    const int i = column_index(name);
+    if (i < 0) throw item_not_found_error();
+    return value(i).value_or("");
+  }
+
+  int column_count() const override { return static_cast<int>(columns_.size()); }
+  std::string column_name(int i) const override {
+    if (i < 0 || i >= column_count()) throw item_not_found_error();
+    return columns_[static_cast<size_t>(i)];
+  }
+  std::optional<std::string> value(int i) const override {
+    if (i < 0 || i >= column_count()) throw item_not_found_error();
+    if (eof()) throw no_current_record_error();
+    return rows_[pos_][static_cast<size_t>(i)];
+  }
+
+ private:
+  int column_index(const std::string& name) const {
+    for (size_t i = 0; i < columns_.size(); ++i)
+      if (iequals(columns_[i], name)) return static_cast<int>(i);
+    return -1;
+  }
+
+  std::vector<std::string> columns_;
+  std::vector<Row> rows_;
+  size_t pos_ = 0;
+};
+
+struct StatementDeleter {
+  void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+bool only_blanks_or_semicolons(const char* p) {
+  for (; *p; ++p)
+    if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n' && *p != ';') return false;
+  return true;
+}
+
+Statement prepare(sqlite3* db, const std::string& sql) {
+  sqlite3_stmt* raw = nullptr;
+  const char* tail = nullptr;
+  const int rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()) + 1, &raw, &tail);
+  Statement stmt(raw);
+  if (rc != SQLITE_OK) throw error_from_sqlite(db, rc);
+  if (!stmt)
+    throw DbError(dberr::invalid_statement,
+                  "Invalid SQL statement; expected 'DELETE', 'INSERT', 'PROCEDURE', "
+                  "'SELECT', or 'UPDATE'.");
+  if (tail && !only_blanks_or_semicolons(tail))
+    throw DbError(dberr::characters_after_end, "Characters found after end of SQL statement.");
+  return stmt;
+}
+
+void bind_params(sqlite3* db, sqlite3_stmt* stmt, const std::vector<std::string>& params) {
+  const int wanted = sqlite3_bind_parameter_count(stmt);
+  if (static_cast<size_t>(wanted) > params.size())
+    throw DbError(dberr::too_few_parameters,
+                  "Too few parameters. Expected " + std::to_string(wanted) + ".");
+  if (static_cast<size_t>(wanted) < params.size())
+    throw DbError(dberr::too_few_parameters,
+                  "Too many parameters. Expected " + std::to_string(wanted) + ".");
+  for (int i = 0; i < wanted; ++i) {
+    const std::string& v = params[static_cast<size_t>(i)];
+    const int rc =
+        sqlite3_bind_text(stmt, i + 1, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+    if (rc != SQLITE_OK) throw error_from_sqlite(db, rc);
+  }
+}
+
+std::optional<std::string> column_value(sqlite3_stmt* stmt, int i) {
+  if (sqlite3_column_type(stmt, i) == SQLITE_NULL) return std::nullopt;
+  const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+  const int n = sqlite3_column_bytes(stmt, i);
+  return p ? std::string(p, static_cast<size_t>(n)) : std::string();
+}
+
+}  // namespace
+
+std::unique_ptr<Recordset> run_sqlite_query(sqlite3* db, const std::string& sql,
+                                            const std::vector<std::string>& params,
+                                            const QueryOptions& options) {
+  Statement stmt = prepare(db, sql);
+  if (options.select_only && !sqlite3_stmt_readonly(stmt.get())) throw read_only_error();
+  bind_params(db, stmt.get(), params);
+
+  const int n = sqlite3_column_count(stmt.get());
+  std::vector<std::string> columns;
+  for (int i = 0; i < n; ++i) {
+    const char* name = sqlite3_column_name(stmt.get(), i);
+    columns.emplace_back(name ? name : "");
+  }
+  std::vector<Row> rows;
+  for (;;) {
+    const int rc = sqlite3_step(stmt.get());
+    if (rc == SQLITE_DONE) break;
+    if (rc != SQLITE_ROW) throw error_from_sqlite(db, rc);
+    Row row;
+    row.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) row.push_back(column_value(stmt.get(), i));
+    rows.push_back(std::move(row));
+  }
+  return std::make_unique<TableRecordset>(std::move(columns), std::move(rows));
+}
+
+}  // namespace cv::db

@@ -1,0 +1,74 @@
+// Line-by-line reading and writing of option files. Lines are split at '\n'
+// and handed out with their line end exactly as read, so a copy can be byte
+// for byte; only one line is held in memory at a time. The writer records
+// the first failure of any write, flush or close, so a partial file is never
+// taken for a complete one.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace cv {
+
+// The run time's number for a failed file operation (errno). creating: the
+// file was being created, so a missing component is "Path not found".
+int file_error_number(int errno_value, bool creating);
+
+class LineReader {
+ public:
+  LineReader() = default;
+  ~LineReader();
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
+
+  // Opens an ordinary file for reading. Returns 0, or the failure's number
+  // (a directory gives 75, "Path/File access error").
+  int open(const std::string& native_path);
+  // Reads the next line; false at the end of the file. A read failure
+  // throws HostError with its number.
+  bool next();
+  // The line as read, with its line end ("\r\n", "\n" or none at the end).
+  std::string_view raw() const { return {buf_, len_}; }
+  // The line without its line end ("\n", or "\r\n").
+  std::string_view text() const;
+  bool is_open() const { return file_ != nullptr; }
+  void close();
+
+ private:
+  std::FILE* file_ = nullptr;
+  char* buf_ = nullptr;
+  size_t cap_ = 0;
+  size_t len_ = 0;
+};
+
+class LineWriter {
+ public:
+  LineWriter() = default;
+  ~LineWriter();
+  LineWriter(const LineWriter&) = delete;
+  LineWriter& operator=(const LineWriter&) = delete;
+
+  // Creates (or empties) the file. Returns 0, or the failure's number.
+  int open(const std::string& native_path);
+  // Writes bytes as they are.
+  void write_raw(std::string_view bytes);
+  // Writes text followed by carriage return and line feed.
+  void write_line(std::string_view text);
+  // Whether the output so far ends with a line end (true when empty).
+  bool at_line_start() const { return at_line_start_; }
+  // The number of the first failure, 0 while every write succeeded.
+  int error_number() const { return error_; }
+  bool failed() const { return error_ != 0; }
+  // Flushes and closes the file; returns the number of the first failure
+  // of the whole write, 0 when everything reached the file.
+  int finish();
+
+ private:
+  void fail(int errno_value);
+  std::FILE* file_ = nullptr;
+  int error_ = 0;
+  bool at_line_start_ = true;
+};
+
+}  // namespace cv

@@ -1,0 +1,330 @@
+#include "state/option_writer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <optional>
+
+#include "platform/fs.h"
+#include "platform/host.h"
+#include "state/errors.h"
+#include "state/line_io.h"
+#include "state/option_text.h"
+#include "state/scenario.h"
+#include "state/text.h"
+
+namespace cv {
+namespace {
+
+constexpr const char* written_by = "Written by Calvane interface at ";
+
+// Label, colon and blank of a body line: the label padded to 19 characters.
+std::string label(std::string_view text) {
+  return pad_right(text, 19) + ": ";
+}
+
+// ------------------------------------------------------------ packet writers
+
+void write_options_packet(LineWriter& out, const Scenario& s) {
+  out.write_line("/OPTIONS/");
+  out.write_line("Title 1            : " + s.title1str);
+  out.write_line("Title 2            : " + s.title2str);
+  out.write_line("Fuel RVP for gas   : " + s.fulrvpstr);
+  out.write_line("Oxygen Weight %    : " + s.pcoxygenstr);
+  out.write_line("Gas sulfur %       : " + s.so2gasstr);
+  out.write_line("Diesel sulfur %    : " + s.so2dieselstr);
+  out.write_line("CNG/LPG sulfur %   : " + s.so2cngstr);
+  out.write_line("Minimum temper. (F): " + s.mintempstr);
+  out.write_line("Maximum temper. (F): " + s.maxtempstr);
+  out.write_line("Average temper. (F): " + s.avgtempstr);
+  out.write_line("Altitude of region : " + s.altitudestr);
+  out.write_line("/END/");
+}
+
+// The name at index i of a table, or nothing when i is outside it.
+template <size_t N>
+std::string name_at(const char* const (&names)[N], int i) {
+  return i >= 0 && static_cast<size_t>(i) < N ? names[i] : "";
+}
+
+const char* const period_type_names[] = {"Annual", "Monthly", "Seasonal"};
+const char* const sum_type_names[] = {"Typical day", "Period total"};
+const char* const season_words[] = {"Winter", "Spring", "Summer", "Autumn"};
+const char* const month_words[] = {"January",   "February", "March",    "April",
+                                   "May",       "June",     "July",     "August",
+                                   "September", "October",  "November", "December"};
+const char* const day_words[] = {"Weekday", "Weekend"};
+const char* const region_level_names[] = {"50STATE", "STATE", "COUNTY", "US TOTAL"};
+
+void write_period_packet(LineWriter& out, const Scenario& s) {
+  out.write_line("/PERIOD/");
+  out.write_line("Period type        : " + name_at(period_type_names, s.period_type));
+  out.write_line("Summation type     : " + name_at(sum_type_names, s.sum_type));
+  out.write_line("Year of episode    : " + s.episode_year);
+  out.write_line("Season of year     : " +
+                 (s.period_type == 2 ? name_at(season_words, s.season_no) : std::string()));
+  out.write_line("Month of year      : " +
+                 (s.period_type == 1 ? name_at(month_words, s.month_no) : std::string()));
+  out.write_line("Weekday or weekend : " + name_at(day_words, s.day_type));
+  out.write_line("/END/");
+}
+
+// The label of a /REGION/ line: 19 characters at most, a long one keeping
+// its first 16 characters, a blank and its last two (the abbreviation).
+std::string region_label(const RegionCls& r, int level) {
+  std::string text;
+  if (r.isState)
+    text = level == 2 ? "All " + r.statename : r.statename;
+  else
+    text = r.county + " " + r.abbr;
+  if (text.size() > 19) text = text.substr(0, 16) + " " + text.substr(text.size() - 2);
+  return label(text);
+}
+
+void write_region_packet(LineWriter& out, const Scenario& s) {
+  out.write_line("/REGION/");
+  out.write_line("Region Level       : " + name_at(region_level_names, s.region_level));
+  for (const auto& e : s.regions.entries()) {
+    out.write_line(region_label(*e.item, s.region_level) + e.item->code);
+    if (out.failed()) return;
+  }
+  out.write_line("/END/");
+}
+
+void write_sources_packet(LineWriter& out, const Scenario& s) {
+  if (!s.sources_active) return;
+  out.write_line("/SOURCE CATEGORY/");
+  for (const auto& src : s.sources) out.write_line(std::string(19, ' ') + ":" + src.scc);
+  out.write_line("/END/");
+}
+
+void write_file_list(LineWriter& out, const Scenario& s, const char* header,
+                     const AllocList& list) {
+  out.write_line(header);
+  for (const auto& e : list.entries()) {
+    out.write_line(e.item->descriptor + file_name_text(s, e.item->allocfile));
+    if (out.failed()) return;
+  }
+  out.write_line("/END/");
+}
+
+void write_alloc_packet(LineWriter& out, const Scenario& s) {
+  write_file_list(out, s, "/ALLOC FILES/", s.alloc_files);
+}
+
+void write_pop_packet(LineWriter& out, const Scenario& s) {
+  write_file_list(out, s, "/POP FILES/", s.pop_files);
+}
+
+void write_growth_packet(LineWriter& out, const Scenario& s) {
+  out.write_line("/GROWTH FILES/");
+  for (const auto& f : s.growth_files)
+    out.write_line("Growth FILE        : " + file_name_text(s, f));
+  out.write_line("/END/");
+}
+
+void write_factor_list(LineWriter& out, const Scenario& s, const char* header,
+                       const std::array<std::string, pollutant_count>& files) {
+  out.write_line(header);
+  for (int i = 0; i < pollutant_count; ++i) {
+    if (trim(files[i]).empty()) continue;
+    out.write_line(label(pollutant_labels[i]) + file_name_text(s, files[i]));
+  }
+  out.write_line("/END/");
+}
+
+void write_emfac_packet(LineWriter& out, const Scenario& s) {
+  write_factor_list(out, s, "/EMFAC FILES/", s.emfac_files);
+}
+
+void write_deter_packet(LineWriter& out, const Scenario& s) {
+  if (!s.has_deter) return;
+  write_factor_list(out, s, "/DETERIORATE FILES/", s.deter_files);
+}
+
+void write_runfiles_packet(LineWriter& out, const Scenario& s) {
+  out.write_line("/RUNFILES/");
+  // The ninth run file (NET REPORT) is written only when one is chosen, so
+  // files without it keep the eight lines the model has always read.
+  int count = s.run_files[run_file::net_report].empty() ? run_file_count - 1 : run_file_count;
+  for (int i = 0; i < count; ++i)
+    out.write_line(std::string(run_descriptors[i]) + "        : " +
+                   file_name_text(s, s.run_files[i]));
+  out.write_line("/END/");
+}
+
+void write_stage2_packet(LineWriter& out, Scenario& s) {
+  if (s.stage2str.empty()) s.stage2str = "0";
+  out.write_line("/STAGE II/");
+  out.write_line("Control Factor     : " + (s.stage2_active ? s.stage2str : std::string("0")));
+  out.write_line("/END/");
+}
+
+// ------------------------------------------------------------ the template
+
+// Reads and discards the template's lines up to and including the end
+// marker, or to the end of the template.
+void skip_packet(LineReader& in) {
+  while (in.next())
+    if (is_end_marker(in.text())) return;
+}
+
+enum class Owned { None, Sources, Deter, Stage2, Other };
+
+struct OwnedPacket {
+  const char* name;
+  bool Scenario::*changed;  // nullptr: always rewritten
+  void (*write)(LineWriter&, Scenario&);
+  Owned marker;
+};
+
+template <void (*F)(LineWriter&, const Scenario&)>
+void as_mutable(LineWriter& out, Scenario& s) {
+  F(out, s);
+}
+
+const OwnedPacket owned_packets[] = {
+    {"/RUNFILES/", nullptr, as_mutable<write_runfiles_packet>, Owned::Other},
+    {"/POP FILES/", &Scenario::pop_changed, as_mutable<write_pop_packet>, Owned::Other},
+    {"/OPTIONS/", &Scenario::options_changed, as_mutable<write_options_packet>, Owned::Other},
+    {"/PERIOD/", &Scenario::period_changed, as_mutable<write_period_packet>, Owned::Other},
+    {"/REGION/", &Scenario::region_changed, as_mutable<write_region_packet>, Owned::Other},
+    {"/SOURCE CATEGORY/", nullptr, as_mutable<write_sources_packet>, Owned::Sources},
+    {"/ALLOC FILES/", &Scenario::alloc_changed, as_mutable<write_alloc_packet>, Owned::Other},
+    {"/GROWTH FILES/", &Scenario::growth_changed, as_mutable<write_growth_packet>, Owned::Other},
+    {"/EMFAC FILES/", &Scenario::emfac_changed, as_mutable<write_emfac_packet>, Owned::Other},
+    {"/DETERIORATE FILES/", nullptr, as_mutable<write_deter_packet>, Owned::Deter},
+    {"/STAGE II/", nullptr, write_stage2_packet, Owned::Stage2},
+};
+
+// The packet a header candidate opens and that is to be rewritten now.
+const OwnedPacket* packet_to_rewrite(const std::string& u, const Scenario& s) {
+  for (const auto& p : owned_packets)
+    if (starts_with(u, p.name)) return (!p.changed || s.*p.changed) ? &p : nullptr;
+  return nullptr;
+}
+
+struct Markers {
+  bool sources_done = false, deter_done = false, stage2_done = false;
+  void set(Owned m) {
+    if (m == Owned::Sources) sources_done = true;
+    if (m == Owned::Deter) deter_done = true;
+    if (m == Owned::Stage2) stage2_done = true;
+  }
+};
+
+bool is_header_candidate(const std::string& u) {
+  return (!u.empty() && u[0] == '/') || (u.size() > 1 && u[1] == '/');
+}
+
+// Copies the template into the target, rewriting the owned packets in place.
+void merge_template(LineReader& in, LineWriter& out, Scenario& s, Markers& done) {
+  while (!out.failed() && in.next()) {
+    std::string_view text = in.text();
+    std::string u = header_text(text);
+    if (is_header_candidate(u)) {
+      if (const OwnedPacket* p = packet_to_rewrite(u, s)) {
+        skip_packet(in);
+        p->write(out, s);
+        done.set(p->marker);
+        continue;
+      }
+    } else if (contains(text, written_by)) {
+      continue;  // only the newest "Written by" line is kept: the first one
+    }
+    out.write_raw(in.raw());
+  }
+}
+
+// The packets a template without them still needs, at its end.
+void append_missing_packets(LineWriter& out, Scenario& s, const Markers& done) {
+  bool deter = s.has_deter && !done.deter_done;
+  bool sources = s.has_sources && !done.sources_done && s.sources_active;
+  // A template whose last line has no line end gets one before more lines.
+  if ((deter || sources || !done.stage2_done) && !out.at_line_start()) out.write_raw("\r\n");
+  if (deter) write_deter_packet(out, s);
+  if (sources) write_sources_packet(out, s);
+  if (!done.stage2_done) write_stage2_packet(out, s);
+}
+
+// --------------------------------------------------------------- failures
+
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+WriteResult report_failure(Scenario& s, Host& host, const char* step, int number) {
+  host.log_channel().write_line(std::string("Newoptions code  ") + step + " " + s.opt_file);
+  host.message("file error " + std::to_string(number), MsgKind::Plain, s.app_title);
+  WriteResult r;
+  r.ok = false;
+  r.error_number = number;
+  r.error_text = error_text(number);
+  return r;
+}
+
+}  // namespace
+
+WriteResult write_option_file(Scenario& s, Host& host) {
+  auto target = native_path(join_path(s.out_opt_dir, s.out_opt_file));
+  auto templ = native_path(join_path(s.opt_dir, s.opt_file));
+
+  // Opening the target empties it: it must never be the template itself.
+  if (!target || (templ && same_file(*target, *templ)))
+    return report_failure(s, host, "2.3", target ? 75 : err::path_not_found);
+  LineWriter out;
+  if (int e = out.open(*target)) return report_failure(s, host, "2.3", e);
+
+  LineReader in;
+  if (!templ) return report_failure(s, host, "2.4", err::path_not_found);
+  if (int e = in.open(*templ)) return report_failure(s, host, "2.4", e);
+
+  // From here on every failure (a read of the template, a write, the final
+  // flush) is reported, so the caller keeps the previous file.
+  int failure = 0;
+  try {
+    std::optional<std::string> now = host.now_text();
+    out.write_line(written_by + (now ? *now : std::string("Problem with Now function")));
+    Markers done;
+    merge_template(in, out, s, done);
+    if (!out.failed()) append_missing_packets(out, s, done);
+  } catch (const HostError& e) {
+    failure = e.number();
+  }
+  in.close();
+  int closed = out.finish();
+  if (!failure) failure = closed;
+  if (failure) return report_failure(s, host, "2.5", failure);
+  WriteResult r;
+  r.ok = true;
+  return r;
+}
+
+std::string temp_option_name(const std::string& dir) {
+  auto native = native_path(dir.empty() ? std::string(".") : dir);
+  if (!native) throw HostError(err::path_not_found);
+  std::string d = native->empty() ? "." : *native;
+  auto seed = static_cast<unsigned>(::getpid()) ^
+              static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
+  for (unsigned n = 0; n < 0x10000; ++n) {
+    unsigned unique = (seed + n) & 0xFFFF;
+    if (unique == 0) continue;
+    char name[16];
+    std::snprintf(name, sizeof name, "CV%04X.TMP", unique);
+    int fd = ::open((d + "/" + name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      ::close(fd);
+      return name;
+    }
+    if (errno != EEXIST) throw HostError(file_error_number(errno, true));
+  }
+  throw HostError(75);
+}
+
+}  // namespace cv

@@ -1,0 +1,294 @@
+// cv-opt save: FILE read, the --state object merged, OUT written with FILE
+// as the template; and the failures that leave OUT alone.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "cli/cv_opt_fixture.h"
+
+namespace cv::cli_test {
+namespace {
+
+using ::testing::HasSubstr;
+
+namespace fsys = std::filesystem;
+
+const std::map<std::string, std::string> fixed_time = {{"SOURCE_DATE_EPOCH", "86400"},
+                                                       {"TZ", "America/New_York"}};
+// SOURCE_DATE_EPOCH is shown in UTC whatever the time zone.
+const std::string first_line = "Written by Calvane interface at 01/02/70 00:00:00";
+
+class SaveTest : public CvOptTest {
+ protected:
+  void SetUp() override {
+    CvOptTest::SetUp();
+    out = dir.file("out.opt");
+    state = dir.file("state.json");
+  }
+
+  // Saves with the given state object; returns the lines written.
+  std::vector<std::string> save(const std::string& state_json,
+                                std::vector<std::string> extra = {}) {
+    std::vector<std::string> args{"save", opt, "--out", out};
+    if (!state_json.empty()) {
+      write_file(state, state_json);
+      args.insert(args.end(), {"--state", state});
+    }
+    args.insert(args.end(), extra.begin(), extra.end());
+    RunResult r = run_cv_opt(args, dir.path(), fixed_time);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    return crlf_lines(read_file(out));
+  }
+
+  // The base file as the writer gives it back: the new first line.
+  std::vector<std::string> expected_lines(std::vector<std::string> lines) {
+    lines[0] = first_line;
+    return lines;
+  }
+
+  std::string out, state;
+};
+
+TEST_F(SaveTest, NothingChangedGivesTheFileBackBelowANewFirstLine) {
+  EXPECT_EQ(save(""), expected_lines(base_lines(model)));
+  EXPECT_EQ(read_file(out).substr(read_file(out).size() - 2), "\r\n");
+}
+
+TEST_F(SaveTest, AChangedOptionsPacketIsRewrittenFromTheState) {
+  auto lines =
+      save(R"({"options_changed": true, "title1str": "Neue \u00c4ra", "mintempstr": "55"})");
+  auto expected = expected_lines(base_lines(model));
+  expected[3] = "Title 1            : Neue \xC4ra";  // back in Windows-1252
+  expected[4] = "Title 2            : SECOND TITLE";
+  expected[10] = "Minimum temper. (F): 55";
+  EXPECT_EQ(lines, expected);
+}
+
+TEST_F(SaveTest, AValueGivenWithoutItsChangeFlagLeavesThePacketAsItStands) {
+  EXPECT_EQ(save(R"({"title1str": "Ignored"})"), expected_lines(base_lines(model)));
+}
+
+TEST_F(SaveTest, RegionsAndPeriodAreWrittenFromTheObject) {
+  auto lines = save(R"({
+    "region_changed": true, "region_level": 1,
+    "regions": [{"code": "06000", "statename": "California", "abbr": "CA", "isState": true},
+                {"code": "32000", "statename": "Nevada", "abbr": "NV", "isState": true}],
+    "period_changed": true, "period_type": 1, "month_no": 6, "sum_type": 1, "day_type": 0
+  })");
+  auto expected =
+      replace_packet(base_lines(model), "/REGION/",
+                     {"/REGION/", "Region Level       : STATE", "California         : 06000",
+                      "Nevada             : 32000", "/END/"});
+  expected = replace_packet(
+      expected, "/PERIOD/",
+      {"/PERIOD/", "Period type        : Monthly", "Summation type     : Period total",
+       "Year of episode    : 2020", "Season of year     : ", "Month of year      : July",
+       "Weekday or weekend : Weekday", "/END/"});
+  EXPECT_EQ(lines, expected_lines(expected));
+}
+
+TEST_F(SaveTest, SourcesAndStageTwoFollowTheObject) {
+  auto lines = save(R"({"sources": [{"scc": "2265004010"}], "stage2_active": false})");
+  auto expected = replace_packet(base_lines(model), "/SOURCE CATEGORY/",
+                                 {"/SOURCE CATEGORY/", "                   :2265004010", "/END/"});
+  expected =
+      replace_packet(expected, "/STAGE II/", {"/STAGE II/", "Control Factor     : 0", "/END/"});
+  EXPECT_EQ(lines, expected_lines(expected));
+}
+
+TEST_F(SaveTest, FileListsAreWrittenWhenTheirFlagsAreSet) {
+  auto lines = save(R"({
+    "alloc_changed": true,
+    "alloc_files": [{"descriptor": "Census population  :", "allocfile": "/d/ca_pop.alo"},
+                    {"descriptor": "Allocation File    :", "allocfile": "/d/caextra.alo"}],
+    "growth_changed": true, "growth_files": [],
+    "emfac_changed": true, "emfac_files": ["", "", "", "", "/d/bsfc.emf", "", "", "", ""]
+  })");
+  auto expected = replace_packet(base_lines(model), "/ALLOC FILES/",
+                                 {"/ALLOC FILES/", "Census population  :/d/ca_pop.alo",
+                                  "Allocation File    :/d/caextra.alo", "/END/"});
+  expected = replace_packet(expected, "/GROWTH FILES/", {"/GROWTH FILES/", "/END/"});
+  expected = replace_packet(expected, "/EMFAC FILES/",
+                            {"/EMFAC FILES/", "BSFC               : /d/bsfc.emf", "/END/"});
+  EXPECT_EQ(lines, expected_lines(expected));
+}
+
+TEST_F(SaveTest, ShowJsonFedBackChangesNothing) {
+  RunResult shown = run_cv_opt({"show", opt, "--json"}, dir.path());
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  EXPECT_EQ(save(shown.out), expected_lines(base_lines(model)));
+}
+
+TEST_F(SaveTest, TheStateCanComeFromStdin) {
+  RunResult r = run_cv_opt({"save", opt, "--out", out, "--state", "-"}, dir.path(), fixed_time,
+                           R"({"options_changed": true, "title2str": "From stdin"})");
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto expected = expected_lines(base_lines(model));
+  expected[3] = "Title 1            : TEST RUN \xC9T\xC9";  // as read: upper case
+  expected[4] = "Title 2            : From stdin";
+  EXPECT_EQ(crlf_lines(read_file(out)), expected);
+}
+
+TEST_F(SaveTest, AnExistingOutIsReplaced) {
+  write_file(out, "old contents\r\n");
+  EXPECT_EQ(save(""), expected_lines(base_lines(model)));
+  // Nothing but OUT is left beside it (no temporary file).
+  std::vector<std::string> names;
+  for (const auto& e : fsys::directory_iterator(dir.path())) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"model", "out.opt"}));
+}
+
+// ------------------------------------------------------------ letter case
+
+class SaveLetterCase : public SaveTest, public ::testing::WithParamInterface<bool> {};
+
+// The lines of the packet named header, through its /END/.
+std::vector<std::string> packet_of(const std::vector<std::string>& lines,
+                                   const std::string& header) {
+  auto start = std::find(lines.begin(), lines.end(), header);
+  auto end = std::find(start, lines.end(), "/END/");
+  return {start, end == lines.end() ? end : end + 1};
+}
+
+TEST_P(SaveLetterCase, FileNamesAreLowerCasedOnlyWhenCaseInsensitive) {
+  bool insensitive = GetParam();
+  auto lines = save(
+      R"({"pop_changed": true,
+      "pop_files": [{"descriptor": "Population File    : ", "allocfile": "/Data/POP/CA.pop"}]})",
+      insensitive ? std::vector<std::string>{"--case-insensitive"} : std::vector<std::string>{});
+  EXPECT_EQ(packet_of(lines, "/POP FILES/"),
+            (std::vector<std::string>{"/POP FILES/",
+                                      std::string("Population File    : ") +
+                                          (insensitive ? "/data/pop/ca.pop" : "/Data/POP/CA.pop"),
+                                      "/END/"}));
+  // Values that are no file names keep their case in both modes.
+  EXPECT_EQ(packet_of(lines, "/MY OWN PACKET/")[1], "Anything at all    : Kept As Is");
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SaveLetterCase, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Insensitive" : "Kept"; });
+
+// ----------------------------------------------------------------- errors
+
+struct SaveError {
+  const char* name;
+  std::string state_json;         // written to state.json when not empty
+  std::vector<std::string> args;  // after "save"; %OPT%, %OUT%, %STATE%, %MODEL% replaced
+  std::string message;            // part of the one line on stderr
+  bool usage = false;             // a usage error adds a hint line
+};
+
+const SaveError save_errors[] = {
+    {"OutIsFile", "", {"%OPT%", "--out", "%OPT%"}, "OUT must differ from FILE"},
+    {"OutIsFileSpelledOtherwise",
+     "",
+     {"%OPT%", "--out", "%MODEL%/../model/./base.opt"},
+     "OUT must differ from FILE"},
+    {"OutIsFileInOtherCase",
+     "",
+     {"%OPT%", "--out", "%MODEL%/BASE.OPT"},
+     "OUT must differ from FILE"},
+    {"OutIsALinkToFile", "", {"%OPT%", "--out", "%MODEL%/link.opt"}, "OUT must differ from FILE"},
+    {"NoSuchFile", "", {"%MODEL%/none.opt", "--out", "%OUT%"}, "no such file: "},
+    {"NoSuchStateFile",
+     "",
+     {"%OPT%", "--out", "%OUT%", "--state", "%MODEL%/none.json"},
+     "no such file: "},
+    {"NotJson",
+     "{\"title1str\": ",
+     {"%OPT%", "--out", "%OUT%", "--state", "%STATE%"},
+     "not valid JSON"},
+    {"NotAnObject",
+     "[1, 2]",
+     {"%OPT%", "--out", "%OUT%", "--state", "%STATE%"},
+     "expected an object"},
+    {"UnknownKey",
+     R"({"title3str": "x"})",
+     {"%OPT%", "--out", "%OUT%", "--state", "%STATE%"},
+     "key \"title3str\": unknown key"},
+    {"TextOfWrongType",
+     R"({"title1str": 5})",
+     {"%OPT%", "--out", "%OUT%", "--state", "%STATE%"},
+     "key \"title1str\": expected a text"},
+    {"LineBreakInValue",
+     R"({"title1str": "a\r\n/END/"})",
+     {"%OPT%", "--out", "%OUT%", "--state", "%STATE%"},
+     "key \"title1str\": line breaks"},
+    {"NumberOutOfRange",
+     R"({"month_no": 12})",
+     {"%OPT%", "--out", "%OUT%", "--state", "%STATE%"},
+     "key \"month_no\": expected a whole number from 0 to 11"},
+    {"NumberOfWrongType",
+     R"({"period_type": "1"})",
+     {"%OPT%", "--out", "%OUT%", "--state", "%STATE%"},
+     "key \"period_type\""},
+    {"FlagOfWrongType",
+     R"({"alloc_changed": "yes"})",
+     {"%OPT%", "--out", "%OUT%", "--state", "%STATE%"},
+     "key \"alloc_changed\""},
+    {"RegionWithoutCode",
+     R"({"regions": [{"county": "X"}]})",
+     {"%OPT%", "--out", "%OUT%", "--state", "%STATE%"},
+     "key \"regions[0].code\": is missing"},
+    {"RegionCodeTwice",
+     R"({"regions": [{"code": "06037"}, {"code": "06037"}]})",
+     {"%OPT%", "--out", "%OUT%", "--state", "%STATE%"},
+     "key \"regions[1].code\""},
+    {"AllocFileTwice",
+     R"({"alloc_files": [{"allocfile": "/a.alo"}, {"allocfile": "/A.ALO"}]})",
+     {"%OPT%", "--out", "%OUT%", "--state", "%STATE%"},
+     "key \"alloc_files[1].allocfile\""},
+    {"EmfacOfEightEntries",
+     R"({"emfac_files": ["", "", "", "", "", "", "", ""]})",
+     {"%OPT%", "--out", "%OUT%", "--state", "%STATE%"},
+     "key \"emfac_files\": expected an array of 9"},
+    {"OutInMissingDirectory", "", {"%OPT%", "--out", "%MODEL%/none/out.opt"}, "cannot write "},
+    {"OutIsADirectory", "", {"%OPT%", "--out", "%MODEL%/reports"}, "cannot write "},
+    {"OutMissing", "", {"%OPT%"}, "--out OUT is missing", true},
+    {"JsonOptionIsNotSaves",
+     "",
+     {"%OPT%", "--out", "%OUT%", "--json"},
+     "unknown option --json",
+     true},
+};
+
+class SaveErrors : public SaveTest, public ::testing::WithParamInterface<SaveError> {};
+
+TEST_P(SaveErrors, OneLineOnStderrAndNothingWritten) {
+  const SaveError& c = GetParam();
+  fsys::create_symlink(opt, model + "/link.opt");
+  if (!c.state_json.empty()) write_file(state, c.state_json);
+  std::vector<std::string> args{"save"};
+  for (std::string a : c.args) {
+    for (auto [from, to] : {std::pair<std::string, std::string>{"%OPT%", opt},
+                            {"%OUT%", out},
+                            {"%STATE%", state},
+                            {"%MODEL%", model}}) {
+      if (auto at = a.find(from); at != std::string::npos) a.replace(at, from.size(), to);
+    }
+    args.push_back(a);
+  }
+  std::string before = read_file(opt);
+  RunResult r = run_cv_opt(args, dir.path(), fixed_time);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_THAT(r.err, HasSubstr(c.message));
+  if (!c.usage) {
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+  EXPECT_EQ(read_file(opt), before);
+  EXPECT_FALSE(exists(out));
+  size_t files = 0;
+  for (const auto& e : fsys::directory_iterator(model))
+    files += e.is_regular_file() && !e.is_symlink();
+  EXPECT_EQ(files, 1u) << "a file was left in the model directory";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SaveErrors, ::testing::ValuesIn(save_errors),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace cv::cli_test
