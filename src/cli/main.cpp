@@ -43,7 +43,7 @@ struct CommandEntry {
 
 const CommandEntry commands[] = {
     {"show", cv::cli::show_main}, {"save", cv::cli::save_main},
-    // {"sql", cv::cli::sql_main},  (comes with the database tools)
+    {"sql", cv::cli::sql_main},
 };
 
 int fail(const std::string& message) {

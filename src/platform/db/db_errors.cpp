@@ -75,7 +75,8 @@ DbError error_from_sqlite(sqlite3* db, int rc) {
   if (msg == invalid_pattern_text) return DbError(dberr::invalid_pattern, msg);
   switch (primary) {
     case SQLITE_CORRUPT:
-    case SQLITE_NOTADB: return corrupt_error();
+    case SQLITE_NOTADB:
+      return DbError(dberr::corrupt, "The database file is damaged (" + msg + ").");
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
       return DbError(dberr::locked, "The database is locked by another user (" + msg + ").");
@@ -89,6 +90,26 @@ DbError error_from_sqlite(sqlite3* db, int rc) {
       contains(msg, "unrecognized token"))
     return DbError(dberr::syntax_error, "Syntax error in query (" + msg + ").");
   return DbError(dberr::reserved, msg);
+}
+
+DbError open_error_from_sqlite(sqlite3* db, int rc) {
+  switch (rc & 0xFF) {
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return corrupt_error();
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_AUTH: return cannot_open_error();
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return DbError(dberr::locked, "The database is locked by another user: ");
+    default: break;
+  }
+  const std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  return DbError(dberr::cannot_open, "Cannot open the database (" + msg + "): ");
+}
+
+DbError damaged_table_error(const std::string& name) {
+  return DbError(dberr::corrupt,
+                 "The table '" + name + "' cannot be read; the database file is damaged.");
 }
 
 }  // namespace cv::db

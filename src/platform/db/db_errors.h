@@ -51,8 +51,12 @@ DbError item_not_found_error();
 DbError not_open_error();
 DbError read_only_error();
 
-// The failure SQLite reported on db (rc is the failing call's result code).
+// The failure SQLite reported on db (rc is the failing call's result code)
+// while a query ran, and while a file was opened.
 DbError error_from_sqlite(sqlite3* db, int rc);
+DbError open_error_from_sqlite(sqlite3* db, int rc);
+// A table of a Jet file that libmdb could not read.
+DbError damaged_table_error(const std::string& name);
 
 // The text SQLite functions report for an invalid LIKE pattern.
 inline constexpr const char* invalid_pattern_text = "Invalid pattern string";

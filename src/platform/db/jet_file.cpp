@@ -144,8 +144,8 @@ JetFile::JetFile(const std::string& path, FileStamp stamp)
   const int rc =
       sqlite3_open_v2(":memory:", &mem, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   mem_.reset(mem);
-  if (rc != SQLITE_OK) throw error_from_sqlite(mem, rc);
-  if (install_jet_rules(mem) != SQLITE_OK) throw error_from_sqlite(mem, SQLITE_ERROR);
+  if (rc != SQLITE_OK) throw open_error_from_sqlite(mem, rc);
+  if (install_jet_rules(mem) != SQLITE_OK) throw open_error_from_sqlite(mem, SQLITE_ERROR);
 }
 
 JetFile::~JetFile() = default;
@@ -163,9 +163,9 @@ void JetFile::load_named(const std::vector<std::string>& names) {
 
 void JetFile::load(const std::string& key) {
   MdbCatalogEntry* entry = impl_->tables.at(key);
-  std::unique_ptr<MdbTableDef, TableDeleter> table(mdb_read_table(entry));
-  if (!table || !mdb_read_columns(table.get())) throw corrupt_error();
   const std::string name = utf8_to_cp1252(entry->object_name);
+  std::unique_ptr<MdbTableDef, TableDeleter> table(mdb_read_table(entry));
+  if (!table || !mdb_read_columns(table.get())) throw damaged_table_error(name);
 
   const unsigned ncols = table->num_cols;
   std::vector<Kind> kinds;

@@ -7,6 +7,7 @@
 
 #include "platform/db/db_errors.h"
 #include "platform/db/db_file.h"
+#include "platform/db/engine.h"
 #include "platform/db/jet_file.h"
 #include "platform/db/jet_sql.h"
 #include "platform/db/sqlite_query.h"
@@ -37,13 +38,13 @@ class SqliteSource : public Source {
     // Shared and writable; SQLite opens a write-protected file for reading.
     const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
     db_.reset(db);
-    if (rc != SQLITE_OK) throw error_from_sqlite(nullptr, rc);
+    if (rc != SQLITE_OK) throw open_error_from_sqlite(db, rc);
     sqlite3_busy_timeout(db, 2000);
-    if (install_jet_rules(db) != SQLITE_OK) throw error_from_sqlite(db, SQLITE_ERROR);
+    if (install_jet_rules(db) != SQLITE_OK) throw open_error_from_sqlite(db, SQLITE_ERROR);
     // Reading the schema shows a damaged file now rather than at the first query.
     const int check =
         sqlite3_exec(db, "SELECT 1 FROM sqlite_master LIMIT 1", nullptr, nullptr, nullptr);
-    if (check != SQLITE_OK) throw error_from_sqlite(db, check);
+    if (check != SQLITE_OK) throw open_error_from_sqlite(db, check);
   }
 
   sqlite3* db() override { return db_.get(); }
@@ -98,6 +99,8 @@ class JetSource : public Source {
 
 class Engine : public ReportsDb {
  public:
+  explicit Engine(const EngineOptions& options) : options_(options) {}
+
   void open(const std::string& native_path) override {
     close();
     switch (detect_db_format(native_path)) {
@@ -121,18 +124,26 @@ class Engine : public ReportsDb {
     Source& src = *source_;
     const std::string translated =
         to_sqlite_sql(tokens, [&src](const std::string& name) { return src.resolve(name); });
+    const bool select_only = options_.select_only || source_->select_only();
     return run_sqlite_query(source_->db(), translated, params,
-                            QueryOptions{.select_only = source_->select_only()});
+                            QueryOptions{.select_only = select_only});
   }
 
  private:
+  EngineOptions options_;
   std::unique_ptr<Source> source_;
 };
 
 }  // namespace
 
+namespace db {
+std::unique_ptr<ReportsDb> make_engine(const EngineOptions& options) {
+  return std::make_unique<Engine>(options);
+}
+}  // namespace db
+
 std::unique_ptr<ReportsDb> make_reports_db() {
-  return std::make_unique<Engine>();
+  return db::make_engine({});
 }
 
 }  // namespace cv

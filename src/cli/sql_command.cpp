@@ -1,0 +1,120 @@
+// cv-opt sql --db PATH "QUERY" [--param VALUE]...
+//
+// Runs one query through the reports database engine (statements that would
+// change the database are refused) and prints the column names, then one record per line, fields
+// separated by tabs, in the engine's order. The query is taken as UTF-8 and the values printed as
+// UTF-8 (the engine works in Windows-1252). A tab or line end inside a
+// value is printed as \t, \n or \r so that every record stays on one line.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "platform/db/engine.h"
+#include "platform/reports_db.h"
+#include "state/text.h"
+
+namespace cv::cli {
+namespace {
+
+struct SqlArgs {
+  std::string db_path;
+  std::string query;
+  bool has_query = false;
+  std::vector<std::string> params;
+};
+
+constexpr const char* usage =
+    "usage: cv-opt sql --db PATH \"QUERY\" [--param VALUE]...\n"
+    "Runs QUERY (Jet SQL; each ? takes the next --param value) on the reports database at\n"
+    "PATH and prints the column names and the records, tab-separated.\n";
+
+// False (and a message on stderr) when the arguments are not usable.
+bool parse_args(int argc, char** argv, SqlArgs& args) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if ((a == "--db" || a == "--param") && i + 1 < argc) {
+      (a == "--db" ? args.db_path : args.params.emplace_back()) = argv[++i];
+    } else if (a == "--db" || a == "--param") {
+      std::cerr << "cv-opt sql: " << a << " needs a value\n";
+      return false;
+    } else if (!args.has_query && (a.empty() || a[0] != '-')) {
+      args.query = a;
+      args.has_query = true;
+    } else {
+      std::cerr << "cv-opt sql: unexpected argument '" << a << "'\n";
+      return false;
+    }
+  }
+  if (args.db_path.empty() || !args.has_query) {
+    std::cerr << "cv-opt sql: " << (args.db_path.empty() ? "--db PATH" : "a query")
+              << " is missing\n";
+    return false;
+  }
+  return true;
+}
+
+std::string printable(const std::string& cp1252) {
+  std::string out;
+  for (char c : cv::cp1252_to_utf8(cp1252)) {
+    if (c == '\t')
+      out += "\\t";
+    else if (c == '\n')
+      out += "\\n";
+    else if (c == '\r')
+      out += "\\r";
+    else
+      out += c;
+  }
+  return out;
+}
+
+void print_result(Recordset& rs, std::ostream& out) {
+  const int n = rs.column_count();
+  for (int i = 0; i < n; ++i) out << (i ? "\t" : "") << printable(rs.column_name(i));
+  out << '\n';
+  for (rs.move_first(); !rs.eof(); rs.move_next()) {
+    for (int i = 0; i < n; ++i) out << (i ? "\t" : "") << printable(rs.value(i).value_or(""));
+    out << '\n';
+  }
+}
+
+void print_failure(const DbError& e, const std::string& after) {
+  std::cerr << "cv-opt sql: " << cp1252_to_utf8(e.text()) << after << " (error " << e.number()
+            << ")\n";
+}
+
+}  // namespace
+
+int sql_main(int argc, char** argv) {
+  SqlArgs args;
+  if (argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::cout << usage;
+    return 0;
+  }
+  if (!parse_args(argc, argv, args)) {
+    std::cerr << usage;
+    return 2;
+  }
+  auto db = db::make_engine({.select_only = true});  // a tool to look, not to change
+  try {
+    db->open(args.db_path);
+  } catch (const DbError& e) {
+    print_failure(e, args.db_path);  // open failures name the file after their text
+    return 1;
+  }
+  try {
+    std::vector<std::string> params;
+    for (const std::string& p : args.params) params.push_back(utf8_to_cp1252(p));
+    auto rs = db->query(utf8_to_cp1252(args.query), params);
+    print_result(*rs, std::cout);
+  } catch (const DbError& e) {
+    print_failure(e, "");
+    db->close();
+    return 1;
+  }
+  db->close();
+  return 0;
+}
+
+}  // namespace cv::cli
