@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <QStringList>
+#include <algorithm>
 #include <memory>
 
 #include "dialogs/scenario/region_rules.h"
@@ -32,6 +34,23 @@ bool has_selected_line(const QListWidget* list) {
 
 int selected_row(const QListWidget* list) {
   return has_selected_line(list) ? list->currentRow() : -1;
+}
+
+// Redraws Regselect with the given lines and no line selected. Lines that
+// stay as they are are kept, so adding one entry to a long list only adds
+// its line.
+void redraw_lines(QListWidget* list, const QStringList& lines) {
+  int same = 0;
+  const int keep = std::min<int>(list->count(), static_cast<int>(lines.size()));
+  while (same < keep && list->item(same)->text() == lines[same]) ++same;
+  list->clearSelection();
+  list->setCurrentRow(-1);
+  if (same == 0) {
+    list->clear();
+  } else {
+    while (list->count() > same) delete list->takeItem(list->count() - 1);
+  }
+  list->addItems(lines.mid(same));
 }
 
 }  // namespace
@@ -75,6 +94,7 @@ void Region::build() {
     auto* list = new QListWidget(this);
     list->setObjectName(name);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setUniformItemSizes(true);
     list->setMinimumSize(180, 260);
     label->setBuddy(list);
     column->addWidget(label);
@@ -92,6 +112,7 @@ void Region::build() {
   Regselect = new QListWidget(current);
   Regselect->setObjectName("Regselect");
   Regselect->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  Regselect->setUniformItemSizes(true);  // one-line entries: the layout needs no per-line measure
   Regselect->setMinimumSize(200, 240);
   current_layout->addWidget(Regselect);
   right->addWidget(current);
@@ -186,8 +207,8 @@ void Region::loadstates() {
 void Region::regsel() {
   Scenario& s = sv.state;
   clear_list(s.selected_states);
-  Regselect->clear();
   line_entries.clear();
+  QStringList lines;
   for (size_t i = 0; i < s.regions_work.size(); ++i) {
     const RegionCls& r = s.regions_work[i];
     if (!s.selected_states.contains(r.abbr))
@@ -203,9 +224,10 @@ void Region::regsel() {
     } else {
       line = r.county + " " + r.abbr;
     }
-    Regselect->addItem(to_qt(line));
+    lines.push_back(to_qt(line));
     line_entries.push_back(i);
   }
+  redraw_lines(Regselect, lines);
 }
 
 void Region::regionb_consistent(bool /*S_C*/, bool C_S) {
