@@ -175,7 +175,10 @@ void BM_RegionDeleteAllCounties(benchmark::State& st) {
   }
   st.counters["max_ms"] = worst;
 }
-BENCHMARK(BM_RegionDeleteAllCounties)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegionDeleteAllCounties)
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
 
 // A data directory with 800 allocation files (15 categories and extra
 // files spread over the 51 states and US) and 51 population files.

@@ -58,7 +58,9 @@ const FieldRule* rule_for(const QObject* field) {
   return nullptr;
 }
 
-double value_of(const QLineEdit* field) { return numeric_value(from_qt(field->text())); }
+double value_of(const QLineEdit* field) {
+  return numeric_value(from_qt(field->text()));
+}
 
 }  // namespace
 
@@ -146,8 +148,8 @@ void Options::build() {
 }
 
 std::array<QLineEdit*, 10> Options::option_fields() const {
-  return {Titleone, Titletwo, fulrvp, pcoxygen, so2gas, so2diesel, cngsulfur, Mintemp, Maxtemp,
-          Avgtemp};
+  return {Titleone,  Titletwo,  fulrvp,  pcoxygen, so2gas,
+          so2diesel, cngsulfur, Mintemp, Maxtemp,  Avgtemp};
 }
 
 void Options::field_changed(QLineEdit* field) {
@@ -182,9 +184,9 @@ void Options::open_dialog() {
   }
   Scenario& s = sv.state;
   centre_window(this);
-  const std::string* values[] = {&s.title1str,    &s.title2str,  &s.fulrvpstr,  &s.pcoxygenstr,
-                                 &s.so2gasstr,    &s.so2dieselstr, &s.so2cngstr, &s.mintempstr,
-                                 &s.maxtempstr,   &s.avgtempstr};
+  const std::string* values[] = {&s.title1str,  &s.title2str,    &s.fulrvpstr, &s.pcoxygenstr,
+                                 &s.so2gasstr,  &s.so2dieselstr, &s.so2cngstr, &s.mintempstr,
+                                 &s.maxtempstr, &s.avgtempstr};
   auto fields = option_fields();
   for (size_t i = 0; i < fields.size(); ++i) fill_field(fields[i], *values[i]);
   fill_field(Stage2, s.stage2_active ? s.stage2str : std::string("0"));
@@ -223,8 +225,7 @@ void Options::check_all() {
   }
   const double lo = value_of(Mintemp), hi = value_of(Maxtemp), avg = value_of(Avgtemp);
   if (lo > hi) {
-    sv.host.message("Minimum must not be greater than Maximum", MsgKind::Plain,
-                    sv.state.app_title);
+    sv.host.message("Minimum must not be greater than Maximum", MsgKind::Plain, sv.state.app_title);
     errobj = Maxtemp;
   } else {
     errobj = nullptr;
@@ -285,7 +286,9 @@ bool Options::eventFilter(QObject* watched, QEvent* event) {
 }
 
 // Escape and Cancel.
-void Options::reject() { cancel(); }
+void Options::reject() {
+  cancel();
+}
 
 // The window's close command keeps the edits without the checks.
 void Options::closeEvent(QCloseEvent* event) {

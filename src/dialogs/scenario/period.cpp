@@ -25,9 +25,9 @@ constexpr int no_such_element = 340;
 const char* const period_captions[] = {"Annual", "Monthly", "Seasonal"};
 const char* const ptype_captions[] = {"Typical day", "Period total"};
 const char* const season_captions[] = {"Winter", "Spring", "Summer", "Autumn"};
-const char* const month_captions[] = {"January", "February", "March",     "April",
-                                      "May",     "June",     "July",      "August",
-                                      "September", "October", "November", "December"};
+const char* const month_captions[] = {"January",   "February", "March",    "April",
+                                      "May",       "June",     "July",     "August",
+                                      "September", "October",  "November", "December"};
 const char* const week_captions[] = {"Weekday", "Weekend"};
 
 // A framed group of option buttons named name0, name1, ... laid out in
@@ -201,8 +201,7 @@ bool Periodfrm::yearok() {
   const std::string text = from_qt(Year->text());
   const auto y = year_value(text);
   if (y && year_in_range(*y)) return true;
-  sv.host.message(text + " is outside allowed range 1970-2050", MsgKind::Plain,
-                  sv.state.app_title);
+  sv.host.message(text + " is outside allowed range 1970-2050", MsgKind::Plain, sv.state.app_title);
   return false;
 }
 
@@ -228,7 +227,9 @@ void Periodfrm::finish() {
 }
 
 // Escape.
-void Periodfrm::reject() { cancel_clicked(); }
+void Periodfrm::reject() {
+  cancel_clicked();
+}
 
 // The window's close command keeps the edits without the year check.
 void Periodfrm::closeEvent(QCloseEvent* event) {

@@ -9,8 +9,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QVBoxLayout>
 #include <QStringList>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <memory>
 
@@ -293,7 +293,9 @@ void Region::States_click(int row) {
   sv.state.state_picked = true;
 }
 
-void Region::Counties_click(int /*row*/) { sv.state.state_picked = false; }
+void Region::Counties_click(int /*row*/) {
+  sv.state.state_picked = false;
+}
 
 void Region::AddSel_click() {
   Scenario& s = sv.state;
@@ -384,7 +386,9 @@ bool Region::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
-void Region::reject() { cancel_clicked(); }
+void Region::reject() {
+  cancel_clicked();
+}
 
 void Region::closeEvent(QCloseEvent* event) {
   if (isVisible()) closing();

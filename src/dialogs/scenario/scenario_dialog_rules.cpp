@@ -10,8 +10,12 @@ namespace cv {
 
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 }  // namespace
 
@@ -65,7 +69,9 @@ std::optional<short> year_value(std::string_view text) {
   return static_cast<short>(v);
 }
 
-bool year_in_range(short y) { return 1969 < y && y < 2051; }
+bool year_in_range(short y) {
+  return 1969 < y && y < 2051;
+}
 
 std::string county_query(std::string_view state_code) {
   return std::string("SELECT DISTINCTROW Counties.COUNTY, Counties.FIPS FROM Counties") +

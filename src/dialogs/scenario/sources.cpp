@@ -29,11 +29,13 @@ struct SegmentRow {
 };
 
 const SegmentRow segment_rows[14] = {
-    {"All Segments", "00000"},   {"Recreational", "01000"},       {"Construction", "02000"},
-    {"Industrial", "03000"},     {"Lawn && Garden", "04000"},     {"Agricultural", "05000"},
-    {"Commercial", "06000"},     {"Logging", "07000"},            {"Airport Service", "08000"},
-    {"Underground Mining", "09000"}, {"Oil Field", "10000"},      {"Railway", "22850"},
-    {"Marine Rec", "22820"},     {"", nullptr},
+    {"All Segments", "00000"},    {"Recreational", "01000"},
+    {"Construction", "02000"},    {"Industrial", "03000"},
+    {"Lawn && Garden", "04000"},  {"Agricultural", "05000"},
+    {"Commercial", "06000"},      {"Logging", "07000"},
+    {"Airport Service", "08000"}, {"Underground Mining", "09000"},
+    {"Oil Field", "10000"},       {"Railway", "22850"},
+    {"Marine Rec", "22820"},      {"", nullptr},
 };
 
 const char* const fuel_captions[5] = {"All Fuels", "Diesel", "SI", "", ""};
@@ -107,8 +109,10 @@ void sorces::build() {
   for (size_t i = 0; i < FUEL.size(); ++i) {
     FUEL[i] = new QRadioButton(fuel_captions[i], fraFuel);
     FUEL[i]->setObjectName("FUEL" + QString::number(i));
-    if (i < 3) fuel_layout->addWidget(FUEL[i]);
-    else FUEL[i]->hide();
+    if (i < 3)
+      fuel_layout->addWidget(FUEL[i]);
+    else
+      FUEL[i]->hide();
   }
   left->addWidget(fraFuel);
 
@@ -247,7 +251,9 @@ void sorces::segment_click(int i) {
   saved_seg_code = seg_code;
 }
 
-void sorces::FUEL_click(int i) { fuel_index = i; }
+void sorces::FUEL_click(int i) {
+  fuel_index = i;
+}
 
 void sorces::srcact_click(int i) {
   sv.state.sources_changed = true;
@@ -386,9 +392,13 @@ bool sorces::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
-void sorces::reject() { cancel_clicked(); }
+void sorces::reject() {
+  cancel_clicked();
+}
 
 // The window's close command keeps the edits.
-void sorces::closeEvent(QCloseEvent* event) { event->accept(); }
+void sorces::closeEvent(QCloseEvent* event) {
+  event->accept();
+}
 
 }  // namespace cv

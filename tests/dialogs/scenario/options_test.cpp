@@ -106,17 +106,20 @@ TEST_P(OptionsFieldTest, OkChecksTheRange) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fields, OptionsFieldTest,
-    ::testing::Values(FieldCase{"fulrvp", "abc", "Invalid 6 to 16"},
-                      FieldCase{"fulrvp", "16", ""}, FieldCase{"fulrvp", "5.99", "Invalid 6 to 16"},
-                      FieldCase{"pcoxygen", " 5 ", ""}, FieldCase{"pcoxygen", "5.1", "Invalid 0 to 5"},
-                      FieldCase{"so2gas", "", ""}, FieldCase{"so2gas", "****", ""},
-                      FieldCase{"so2diesel", "0.51", "Invalid 0 to 0.5"},
-                      FieldCase{"cngsulfur", "9", "Invalid 0 to 0.5"},
-                      FieldCase{"Mintemp", "-41", "Invalid -40 to 120"},
-                      FieldCase{"Maxtemp", "120.5", "Invalid -40 to 120"},
-                      FieldCase{"Stage2", "100", ""}, FieldCase{"Stage2", "-1", "Invalid 0 to 100"}));
+INSTANTIATE_TEST_SUITE_P(Fields, OptionsFieldTest,
+                         ::testing::Values(FieldCase{"fulrvp", "abc", "Invalid 6 to 16"},
+                                           FieldCase{"fulrvp", "16", ""},
+                                           FieldCase{"fulrvp", "5.99", "Invalid 6 to 16"},
+                                           FieldCase{"pcoxygen", " 5 ", ""},
+                                           FieldCase{"pcoxygen", "5.1", "Invalid 0 to 5"},
+                                           FieldCase{"so2gas", "", ""},
+                                           FieldCase{"so2gas", "****", ""},
+                                           FieldCase{"so2diesel", "0.51", "Invalid 0 to 0.5"},
+                                           FieldCase{"cngsulfur", "9", "Invalid 0 to 0.5"},
+                                           FieldCase{"Mintemp", "-41", "Invalid -40 to 120"},
+                                           FieldCase{"Maxtemp", "120.5", "Invalid -40 to 120"},
+                                           FieldCase{"Stage2", "100", ""},
+                                           FieldCase{"Stage2", "-1", "Invalid 0 to 100"}));
 
 TEST_F(OptionsTest, TemperatureOrderGivesBothMessages) {
   open();
@@ -252,13 +255,14 @@ TEST_P(NumericValueTest, LongestLeadingNumber) {
   EXPECT_DOUBLE_EQ(numeric_value(GetParam().text), GetParam().value);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, NumericValueTest,
-    ::testing::Values(NumberCase{"", 0}, NumberCase{"****", 0}, NumberCase{"abc", 0},
-                      NumberCase{"12abc", 12}, NumberCase{" 1 2", 12}, NumberCase{"-3.5e1x", -35},
-                      NumberCase{"1e", 1}, NumberCase{"1e+", 1}, NumberCase{".", 0},
-                      NumberCase{"+.5", 0.5}, NumberCase{"1D2", 100}, NumberCase{"- 40", -40},
-                      NumberCase{"6.", 6}, NumberCase{"0.5.5", 0.5}));
+INSTANTIATE_TEST_SUITE_P(Texts, NumericValueTest,
+                         ::testing::Values(NumberCase{"", 0}, NumberCase{"****", 0},
+                                           NumberCase{"abc", 0}, NumberCase{"12abc", 12},
+                                           NumberCase{" 1 2", 12}, NumberCase{"-3.5e1x", -35},
+                                           NumberCase{"1e", 1}, NumberCase{"1e+", 1},
+                                           NumberCase{".", 0}, NumberCase{"+.5", 0.5},
+                                           NumberCase{"1D2", 100}, NumberCase{"- 40", -40},
+                                           NumberCase{"6.", 6}, NumberCase{"0.5.5", 0.5}));
 
 TEST(NumberText, BoundsAsOrdinaryDecimals) {
   EXPECT_EQ(number_text(6), "6");

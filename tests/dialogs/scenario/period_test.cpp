@@ -117,9 +117,8 @@ TEST_P(PeriodYearTest, YearRange) {
     EXPECT_EQ(state.episode_year, GetParam().text);
     EXPECT_EQ(state.period_type, 2);
   } else {
-    EXPECT_EQ(messages(),
-              std::vector<std::string>{std::string(GetParam().text) +
-                                       " is outside allowed range 1970-2050"});
+    EXPECT_EQ(messages(), std::vector<std::string>{std::string(GetParam().text) +
+                                                   " is outside allowed range 1970-2050"});
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_EQ(state.episode_year, "1990");
     EXPECT_EQ(state.period_type, 0);

@@ -111,8 +111,7 @@ TEST_F(RegionTest, CountyLevelListsTheCountiesOfTheClickedState) {
   EXPECT_EQ(db.queries.back().sql,
             "SELECT DISTINCTROW Counties.COUNTY, Counties.FIPS FROM Counties WHERE((Counties.FIPS "
             "like \"06###\") AND (Counties.COUNTY not like \"The State*\"));");
-  EXPECT_EQ(lines_of(dlg.Counties),
-            (std::vector<std::string>{"Alameda", "Los Angeles", "Orange"}));
+  EXPECT_EQ(lines_of(dlg.Counties), (std::vector<std::string>{"Alameda", "Los Angeles", "Orange"}));
   EXPECT_EQ(db.opens, 1);
   EXPECT_EQ(db.closes, 1);
   EXPECT_FALSE(db.is_open());
@@ -266,13 +265,11 @@ TEST_F(RegionTest, OkCommitsAndDerivesTheFileLists) {
   EXPECT_EQ(state.regions[1].code, "32000");
   auto alloc = files(state.alloc_files);
   std::sort(alloc.begin(), alloc.end());
-  EXPECT_EQ(alloc, (std::vector<std::string>{"Allocation File    :|CAextra.alo",
-                                             "Census population  :|nv_pop.alo",
-                                             "Contruction empl.  :|ca_const.alo",
-                                             "Havested Cropland  :|CA_farms.alo"}));
-  EXPECT_EQ(files(state.pop_files),
-            (std::vector<std::string>{"Population File    : |CA.pop",
-                                      "Population File    : |NV.pop"}));
+  EXPECT_EQ(alloc, (std::vector<std::string>{
+                       "Allocation File    :|CAextra.alo", "Census population  :|nv_pop.alo",
+                       "Contruction empl.  :|ca_const.alo", "Havested Cropland  :|CA_farms.alo"}));
+  EXPECT_EQ(files(state.pop_files), (std::vector<std::string>{"Population File    : |CA.pop",
+                                                              "Population File    : |NV.pop"}));
   EXPECT_EQ(state.pop_files[0].allocfile, pop_dir() + "CA.pop");
   EXPECT_TRUE(state.alloc_changed);
   EXPECT_TRUE(state.pop_changed);
@@ -394,8 +391,9 @@ TEST_F(PopAllocTest, WindowsStyleDataDirectoryIsJoinedWithBackslashes) {
   state.dlg_level = 0;
   pop_alloc(state, host);
   // The drive cannot be mapped: the fault message names both folders.
-  EXPECT_EQ(messages(), std::vector<std::string>{
-                            "pop_alloc error Q:\\NOWHERE\\DATA\\ALLOCATE\\ Q:\\NOWHERE\\DATA\\POP\\"});
+  EXPECT_EQ(messages(),
+            std::vector<std::string>{
+                "pop_alloc error Q:\\NOWHERE\\DATA\\ALLOCATE\\ Q:\\NOWHERE\\DATA\\POP\\"});
   EXPECT_FALSE(state.alloc_changed);
 }
 
@@ -415,8 +413,8 @@ TEST_F(PopAllocTest, FaultKeepsTheCommittedListsAndFlags) {
   state.dlg_level = 1;
   state.selected_states.add(std::make_shared<std::string>("CA"), "CA");
   pop_alloc(state, host);
-  EXPECT_EQ(messages(), std::vector<std::string>{"pop_alloc error " + alloc_dir() + " " +
-                                                 pop_dir()});
+  EXPECT_EQ(messages(),
+            std::vector<std::string>{"pop_alloc error " + alloc_dir() + " " + pop_dir()});
   EXPECT_EQ(host.messages[0].title, state.app_title);
   ASSERT_EQ(state.alloc_files.size(), 1u);
   EXPECT_EQ(state.alloc_files[0].allocfile, "old.alo");

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QPushButton>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <string>
@@ -48,7 +48,9 @@ class ScenarioTest : public ::testing::Test {
   }
 };
 
-inline std::string text_of(const QLineEdit* e) { return from_qt(e->text()); }
+inline std::string text_of(const QLineEdit* e) {
+  return from_qt(e->text());
+}
 
 inline std::vector<std::string> lines_of(const QListWidget* list) {
   std::vector<std::string> lines;

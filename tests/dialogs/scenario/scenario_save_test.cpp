@@ -74,8 +74,9 @@ class ScenarioSaveTest : public ScenarioTest {
     root.mkpath("data/ALLOCATE");
     root.mkpath("data/POP");
     root.mkpath("opt");
-    if (QFile::exists(demo_db))
+    if (QFile::exists(demo_db)) {
       ASSERT_TRUE(QFile::copy(demo_db, dir.path() + "/model/reports/reports.mdb"));
+    }
     for (const char* f : {"tx_const.alo", "TX_water.alo", "tx_misc.alo", "ca_const.alo"})
       write(dir.path() + "/data/ALLOCATE/" + f);
     for (const char* f : {"TX.pop", "CA.pop"}) write(dir.path() + "/data/POP/" + f);
@@ -127,11 +128,11 @@ TEST_F(ScenarioSaveTest, OptionsThroughOkToTheFile) {
   const std::string out = save();
   EXPECT_EQ(packet(out, "/OPTIONS/"),
             (std::vector<std::string>{
-                "/OPTIONS/", "Title 1            : Houston ozone", "Title 2            : ",
-                "Fuel RVP for gas   : 8.5", "Oxygen Weight %    : ", "Gas sulfur %       : ",
-                "Diesel sulfur %    : ", "CNG/LPG sulfur %   : ", "Minimum temper. (F): 70",
-                "Maximum temper. (F): 95", "Average temper. (F): 84",
-                "Altitude of region : LOW", "/END/"}));
+                "/OPTIONS/", "Title 1            : Houston ozone",
+                "Title 2            : ", "Fuel RVP for gas   : 8.5",
+                "Oxygen Weight %    : ", "Gas sulfur %       : ", "Diesel sulfur %    : ",
+                "CNG/LPG sulfur %   : ", "Minimum temper. (F): 70", "Maximum temper. (F): 95",
+                "Average temper. (F): 84", "Altitude of region : LOW", "/END/"}));
   EXPECT_EQ(packet(out, "/STAGE II/"),
             (std::vector<std::string>{"/STAGE II/", "Control Factor     : 40", "/END/"}));
   EXPECT_NE(out.find("kept line\r\n"), std::string::npos);
@@ -147,11 +148,10 @@ TEST_F(ScenarioSaveTest, PeriodThroughOkToTheFile) {
   click(dlg.cmdOK);
   ASSERT_FALSE(dlg.isVisible());
   EXPECT_EQ(packet(save(), "/PERIOD/"),
-            (std::vector<std::string>{"/PERIOD/", "Period type        : Seasonal",
-                                      "Summation type     : Typical day",
-                                      "Year of episode    : 1999", "Season of year     : Summer",
-                                      "Month of year      : ", "Weekday or weekend : Weekend",
-                                      "/END/"}));
+            (std::vector<std::string>{
+                "/PERIOD/", "Period type        : Seasonal", "Summation type     : Typical day",
+                "Year of episode    : 1999", "Season of year     : Summer",
+                "Month of year      : ", "Weekday or weekend : Weekend", "/END/"}));
 }
 
 TEST_F(ScenarioSaveTest, RegionWithTheDemoCountiesThroughOkToTheFile) {
@@ -165,8 +165,8 @@ TEST_F(ScenarioSaveTest, RegionWithTheDemoCountiesThroughOkToTheFile) {
   ASSERT_EQ(dlg.Counties->count(), 254);
   for (const auto& line : lines_of(dlg.Counties)) EXPECT_NE(line.rfind("The State", 0), 0u);
   const auto names = lines_of(dlg.Counties);
-  const int harris = static_cast<int>(
-      std::find(names.begin(), names.end(), "Harris County") - names.begin());
+  const int harris =
+      static_cast<int>(std::find(names.begin(), names.end(), "Harris County") - names.begin());
   ASSERT_LT(harris, 254);
   click_line(dlg.Counties, harris);
   click(dlg.AddSel);
@@ -186,15 +186,13 @@ TEST_F(ScenarioSaveTest, RegionWithTheDemoCountiesThroughOkToTheFile) {
   ASSERT_EQ(alloc.size(), 5u);
   std::sort(alloc.begin() + 1, alloc.end() - 1);
   const std::string a = state.data_dir + "/ALLOCATE/";
-  EXPECT_EQ(alloc, (std::vector<std::string>{"/ALLOC FILES/",
-                                             "Allocation File    :" + a + "tx_misc.alo",
-                                             "Contruction empl.  :" + a + "tx_const.alo",
-                                             "Surface water area :" + a + "TX_water.alo",
-                                             "/END/"}));
+  EXPECT_EQ(alloc,
+            (std::vector<std::string>{"/ALLOC FILES/", "Allocation File    :" + a + "tx_misc.alo",
+                                      "Contruction empl.  :" + a + "tx_const.alo",
+                                      "Surface water area :" + a + "TX_water.alo", "/END/"}));
   EXPECT_EQ(packet(out, "/POP FILES/"),
-            (std::vector<std::string>{"/POP FILES/",
-                                      "Population File    : " + state.data_dir + "/POP/TX.pop",
-                                      "/END/"}));
+            (std::vector<std::string>{
+                "/POP FILES/", "Population File    : " + state.data_dir + "/POP/TX.pop", "/END/"}));
 }
 
 TEST_F(ScenarioSaveTest, SourcesWithTheDemoEquipmentThroughOkToTheFile) {

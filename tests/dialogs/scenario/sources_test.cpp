@@ -87,8 +87,8 @@ TEST_F(SourcesTest, OpeningWithSelectedSourcesListsThem) {
   EXPECT_TRUE(state.has_sources);
   EXPECT_TRUE(dlg.segment[13]->isChecked());
   EXPECT_TRUE(dlg.FUEL[3]->isChecked());
-  EXPECT_EQ(lines_of(dlg.Selected), (std::vector<std::string>{"Pavers Construction Diesel",
-                                                              "Lawn Mowers Lawn 4-Stroke"}));
+  EXPECT_EQ(lines_of(dlg.Selected),
+            (std::vector<std::string>{"Pavers Construction Diesel", "Lawn Mowers Lawn 4-Stroke"}));
   EXPECT_EQ(lines_of(dlg.lstcodes), (std::vector<std::string>{"2270002003", "2265004010"}));
   EXPECT_EQ(lines_of(dlg.CodeDesc)[0], "2270002003 Pavers Construction Diesel");
   EXPECT_EQ(dlg.seg_index, -1);
@@ -159,11 +159,12 @@ INSTANTIATE_TEST_SUITE_P(
         QueryCase{marine, diesel, 0,
                   std::string(marine_head) + "[Equipment Types].SCC=\"2282020000\"));"},
         QueryCase{marine, all_fuels, 1, marine_head + marine_like + "));"},
-        QueryCase{marine, diesel, 1,
-                  marine_head + marine_like + " And [Equipment Types].[Engine Type] = \"Diesel\"));"},
-        QueryCase{marine, si, 0,
-                  marine_head + marine_like +
-                      " And [Equipment Types].[Engine Type] <> \"Diesel\"));"}));
+        QueryCase{
+            marine, diesel, 1,
+            marine_head + marine_like + " And [Equipment Types].[Engine Type] = \"Diesel\"));"},
+        QueryCase{
+            marine, si, 0,
+            marine_head + marine_like + " And [Equipment Types].[Engine Type] <> \"Diesel\"));"}));
 
 TEST_F(SourcesTest, AllSegmentsLogsTheSelectors) {
   open();
@@ -229,7 +230,8 @@ TEST_F(SourcesTest, RemoveSelectionByButtonAndKeys) {
   click_line(dlg.lstcodes, 2);  // a line selected in another list goes as well
   click(dlg.RemSel);
   EXPECT_EQ(codes(), std::vector<std::string>{"2270002003"});
-  EXPECT_EQ(lines_of(dlg.CodeDesc), std::vector<std::string>{"2270002003 Pavers Construction Diesel"});
+  EXPECT_EQ(lines_of(dlg.CodeDesc),
+            std::vector<std::string>{"2270002003 Pavers Construction Diesel"});
   click_line(dlg.Selected, 0);
   QTest::keyClick(dlg.Selected, Qt::Key_Backspace);
   EXPECT_TRUE(state.sources.empty());
