@@ -271,7 +271,8 @@ void Options::finish() {
 }
 
 bool Options::eventFilter(QObject* watched, QEvent* event) {
-  const FieldRule* rule = rule_for(watched);
+  const bool focus_event = event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut;
+  const FieldRule* rule = focus_event ? rule_for(watched) : nullptr;
   if (rule && event->type() == QEvent::FocusIn) {
     if (rule->current == Current::OnFocus) focus = static_cast<QLineEdit*>(watched);
   } else if (rule && event->type() == QEvent::FocusOut) {

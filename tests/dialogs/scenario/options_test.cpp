@@ -273,3 +273,17 @@ TEST(NumberText, BoundsAsOrdinaryDecimals) {
 
 }  // namespace
 }  // namespace cv::test
+
+namespace cv::test {
+namespace {
+
+TEST_F(OptionsTest, OpeningAnOpenDialogOnlyRaisesIt) {
+  open();
+  type_into(dlg.Titleone, "Typed");
+  dlg.open_dialog();
+  EXPECT_EQ(text_of(dlg.Titleone), "Typed");
+  EXPECT_TRUE(dlg.isVisible());
+}
+
+}  // namespace
+}  // namespace cv::test
