@@ -7,6 +7,7 @@
 
 #include "platform/db/jet_file.h"
 #include "platform/reports_db.h"
+#include "state/lookup_queries.h"
 
 namespace {
 
@@ -63,6 +64,19 @@ void BM_Sqlite_TexasCountyList_QueryOnly(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(read_all(*db->query(texas_counties)));
 }
 BENCHMARK(BM_Sqlite_TexasCountyList_QueryOnly)->Unit(benchmark::kMicrosecond);
+
+// One code of an option file checked against the county table, as the
+// region validation does for each region entry.
+void BM_Sqlite_CountyCodeLookup_OpenQueryClose(benchmark::State& state) {
+  if (!have(state, demo_db)) return;
+  auto db = cv::make_reports_db();
+  for (auto _ : state) {
+    db->open(demo_db);
+    benchmark::DoNotOptimize(db->query(cv::county_lookup_sql, {"48201"})->field("COUNTY"));
+    db->close();
+  }
+}
+BENCHMARK(BM_Sqlite_CountyCodeLookup_OpenQueryClose)->Unit(benchmark::kMicrosecond);
 
 void BM_Sqlite_AllSegmentsAllFuels_AddSegment(benchmark::State& state) {
   lookup(state, demo_db, all_segments_all_fuels_segment, -1);

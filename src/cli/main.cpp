@@ -32,7 +32,8 @@ constexpr const char* usage_text =
     "  --case-insensitive   upper-case file names on read and lower-case them on write, as\n"
     "                       on a case-insensitive host (also CV_CASE_INSENSITIVE=1)\n"
     "\n"
-    "Exit status: 0 done, 1 failure, 2 the option file reader ended the program.\n";
+    "show and save exit with 0 when done, 1 on a failure, 2 when the option file reader\n"
+    "ended the program (its message is on stderr).\n";
 
 using Command = int (*)(int, char**);
 
@@ -42,7 +43,8 @@ struct CommandEntry {
 };
 
 const CommandEntry commands[] = {
-    {"show", cv::cli::show_main}, {"save", cv::cli::save_main},
+    {"show", cv::cli::show_main},
+    {"save", cv::cli::save_main},
     {"sql", cv::cli::sql_main},
 };
 

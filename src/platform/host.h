@@ -55,6 +55,12 @@ class Host {
   virtual bool set_current_dir(const std::string& native_dir) = 0;
   // The directory of the program (cv-gui.ini, region.txt); native path.
   virtual std::string program_dir() = 0;
+  // Where the diagnostic log region.txt goes; the program's directory unless
+  // the host keeps state files apart from the configuration.
+  virtual std::string state_dir() { return program_dir(); }
+  // Whether another copy of the program is running already (start-up asks
+  // the user then).
+  virtual bool other_copy_running() { return false; }
 
   // Starts program with args in working_dir, never through a shell.
   // Returns a process id; throws HostError (53 when the program cannot be

@@ -396,7 +396,11 @@ const PacketReader packet_readers[] = {
 
 void scan_packets(ReadContext& c) {
   while (c.in.next()) {
-    std::string u = header_text(c.in.text());
+    std::string_view line = c.in.text();
+    // Every packet name begins with "/": other lines need no closer look.
+    size_t first = line.find_first_not_of(' ');
+    if (first == std::string_view::npos || line[first] != '/') continue;
+    std::string u = header_text(line);
     for (const auto& p : packet_readers) {
       if (starts_with(u, p.name)) {
         c.s.*p.found = true;

@@ -217,17 +217,20 @@ struct Markers {
   }
 };
 
-bool is_header_candidate(const std::string& u) {
-  return (!u.empty() && u[0] == '/') || (u.size() > 1 && u[1] == '/');
+// A line whose first or second character, after its leading blanks, is "/"
+// may open a packet.
+bool is_header_candidate(std::string_view line) {
+  size_t i = line.find_first_not_of(' ');
+  if (i == std::string_view::npos) return false;
+  return line[i] == '/' || (i + 1 < line.size() && line[i + 1] == '/');
 }
 
 // Copies the template into the target, rewriting the owned packets in place.
 void merge_template(LineReader& in, LineWriter& out, Scenario& s, Markers& done) {
   while (!out.failed() && in.next()) {
     std::string_view text = in.text();
-    std::string u = header_text(text);
-    if (is_header_candidate(u)) {
-      if (const OwnedPacket* p = packet_to_rewrite(u, s)) {
+    if (is_header_candidate(text)) {
+      if (const OwnedPacket* p = packet_to_rewrite(header_text(text), s)) {
         skip_packet(in);
         p->write(out, s);
         done.set(p->marker);

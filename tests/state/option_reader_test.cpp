@@ -651,6 +651,14 @@ TEST_F(ReaderTest, OtherOpenFailuresAreReadErrors) {
   EXPECT_THAT(host.message_texts(), ElementsAre("Read options error Path/File access error75"));
 }
 
+TEST_F(ReaderTest, ReadFailureStopsTheRead) {
+  s.opt_dir = "/proc/self";
+  s.opt_file = "mem";  // opens, but every read fails
+  read_option_file(sv);
+  EXPECT_THAT(host.message_texts(), ElementsAre("Read options error Device I/O error57"));
+  EXPECT_TRUE(shell.calls.empty());
+}
+
 TEST_F(ReaderTest, ProgramStylePathIsResolvedWithoutRegardToCase) {
   ::mkdir(dir.file("Runs").c_str(), 0755);
   write_file(dir.file("Runs/Base.opt"), OptionFile().text());

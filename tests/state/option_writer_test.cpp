@@ -504,6 +504,18 @@ TEST_F(WriterTest, FileSizeLimitMidWriteIsReported) {
   EXPECT_LE(read_file(dir.file("out.opt")).size(), 200000u);
 }
 
+TEST_F(WriterTest, TemplateThatFailsToReadIsReported) {
+  // Opening succeeds, every read fails: the first line has been written by
+  // then, so only the check after the copy can catch it.
+  s.opt_dir = "/proc/self";
+  s.opt_file = "mem";
+  result = write_option_file(s, host);
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.error_number, 57);
+  EXPECT_THAT(host.log_lines(), ::testing::ElementsAre("Newoptions code  2.5 mem"));
+  EXPECT_THAT(host.message_texts(), ::testing::ElementsAre("file error 57"));
+}
+
 // ------------------------------------------------------------ temporary names
 
 TEST(TempOptionName, CreatesANewUniqueFileAndReturnsItsName) {

@@ -39,6 +39,10 @@ class RecordingHost : public Host {
   std::string current_dir() override;
   bool set_current_dir(const std::string& native_dir) override;
   std::string program_dir() override { return program_directory; }
+  std::string state_dir() override {
+    return state_directory.empty() ? program_directory : state_directory;
+  }
+  bool other_copy_running() override { return other_copy; }
   long long start_program(const std::string& program, const std::vector<std::string>& args,
                           const std::string& working_dir) override;
   bool is_running(long long pid) override;
@@ -60,6 +64,8 @@ class RecordingHost : public Host {
   std::optional<int> ended_with;
   std::optional<std::string> now = std::string("12/24/2026 9:30 AM");
   std::string program_directory;
+  std::string state_directory;  // empty: the program directory
+  bool other_copy = false;      // what other_copy_running() reports
   // When set, start_program fails with this error number.
   int start_failure = 0;
   // How many is_running checks report the process as running.

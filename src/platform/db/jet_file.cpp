@@ -161,60 +161,98 @@ void JetFile::load_named(const std::vector<std::string>& names) {
   }
 }
 
+namespace {
+
+// The columns of a libmdb table, with the SQLite kind each is kept as.
+struct Shape {
+  std::vector<std::string> columns;
+  std::vector<Kind> kinds;
+};
+
+Shape shape_of(MdbTableDef* table) {
+  Shape shape;
+  for (unsigned i = 0; i < table->num_cols; ++i) {
+    auto* col = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i));
+    shape.columns.push_back(utf8_to_cp1252(col->name));
+    shape.kinds.push_back(kind_of(col->col_type));
+  }
+  return shape;
+}
+
+std::string create_sql(const std::string& name, const Shape& shape) {
+  std::string sql = "CREATE TABLE " + quote_name(name) + " (";
+  for (size_t i = 0; i < shape.columns.size(); ++i)
+    sql += (i ? ", " : "") + quote_name(shape.columns[i]) + " " + sql_type(shape.kinds[i]);
+  return sql + ")";
+}
+
+std::string insert_sql(const std::string& name, size_t ncols) {
+  std::string sql = "INSERT INTO " + quote_name(name) + " VALUES (";
+  for (size_t i = 0; i < ncols; ++i) sql += i ? ", ?" : "?";
+  return sql + ")";
+}
+
+// The values libmdb has bound for the current row, each column into its
+// buffer. libmdb gives no length for a NULL (nor for an empty text, which
+// it cannot tell from NULL): both are stored as NULL.
+void bind_row(MdbHandle* mdb, MdbTableDef* table, const Shape& shape,
+              const std::vector<std::vector<char>>& buffers, const std::vector<int>& lens,
+              sqlite3_stmt* st) {
+  for (size_t i = 0; i < shape.kinds.size(); ++i) {
+    const int at = static_cast<int>(i) + 1;
+    if (lens[i] <= 0) {
+      sqlite3_bind_null(st, at);
+      continue;
+    }
+    auto* col = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i));
+    if (col->col_type == MDB_OLE) {  // the buffer holds where the object is, not the object
+      size_t size = 0;
+      void* data = mdb_ole_read_full(mdb, col, &size);
+      const std::string bytes(data ? static_cast<const char*>(data) : "", data ? size : 0);
+      g_free(data);
+      bind_value(st, at, Kind::Blob, bytes);
+      continue;
+    }
+    const size_t n = std::min(static_cast<size_t>(lens[i]), bind_size);
+    bind_value(st, at, shape.kinds[i], std::string(buffers[i].data(), n));
+  }
+}
+
+// Copies every row of the libmdb table into the SQLite table of that name.
+void copy_rows(MdbHandle* mdb, MdbTableDef* table, const Shape& shape, const std::string& name,
+               sqlite3* mem) {
+  const size_t ncols = shape.columns.size();
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v2(mem, insert_sql(name, ncols).c_str(), -1, &raw, nullptr) != SQLITE_OK)
+    throw error_from_sqlite(mem, SQLITE_ERROR);
+  std::unique_ptr<sqlite3_stmt, StatementDeleter> st(raw);
+
+  std::vector<std::vector<char>> buffers(ncols, std::vector<char>(bind_size + 1));
+  std::vector<int> lens(ncols);
+  for (size_t i = 0; i < ncols; ++i)
+    mdb_bind_column(table, static_cast<int>(i) + 1, buffers[i].data(), &lens[i]);
+  mdb_rewind_table(table);
+  while (mdb_fetch_row(table)) {
+    bind_row(mdb, table, shape, buffers, lens, st.get());
+    const int rc = sqlite3_step(st.get());
+    if (rc != SQLITE_DONE) throw error_from_sqlite(mem, rc);
+    sqlite3_reset(st.get());
+  }
+}
+
+}  // namespace
+
 void JetFile::load(const std::string& key) {
   MdbCatalogEntry* entry = impl_->tables.at(key);
   const std::string name = utf8_to_cp1252(entry->object_name);
   std::unique_ptr<MdbTableDef, TableDeleter> table(mdb_read_table(entry));
   if (!table || !mdb_read_columns(table.get())) throw damaged_table_error(name);
+  const Shape shape = shape_of(table.get());
 
-  const unsigned ncols = table->num_cols;
-  std::vector<Kind> kinds;
-  std::string create = "CREATE TABLE " + quote_name(name) + " (";
-  std::string insert = "INSERT INTO " + quote_name(name) + " VALUES (";
-  std::vector<std::string> columns;
-  for (unsigned i = 0; i < ncols; ++i) {
-    auto* col = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i));
-    columns.push_back(utf8_to_cp1252(col->name));
-    kinds.push_back(kind_of(col->col_type));
-    create += (i ? ", " : "") + quote_name(columns.back()) + " " + sql_type(kinds.back());
-    insert += i ? ", ?" : "?";
-  }
-  exec(mem_.get(), create + ")");
-  exec(mem_.get(), "BEGIN");
+  exec(mem_.get(), create_sql(name, shape));
   try {
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(mem_.get(), (insert + ")").c_str(), -1, &raw, nullptr) != SQLITE_OK)
-      throw error_from_sqlite(mem_.get(), SQLITE_ERROR);
-    std::unique_ptr<sqlite3_stmt, StatementDeleter> st(raw);
-
-    std::vector<std::vector<char>> buffers(ncols, std::vector<char>(bind_size + 1));
-    std::vector<int> lens(ncols);
-    for (unsigned i = 0; i < ncols; ++i)
-      mdb_bind_column(table.get(), static_cast<int>(i) + 1, buffers[i].data(), &lens[i]);
-    mdb_rewind_table(table.get());
-    while (mdb_fetch_row(table.get())) {
-      for (unsigned i = 0; i < ncols; ++i) {
-        const int at = static_cast<int>(i) + 1;
-        if (lens[i] <= 0) {
-          sqlite3_bind_null(st.get(), at);
-          continue;
-        }
-        auto* col = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i));
-        if (col->col_type == MDB_OLE) {
-          size_t size = 0;
-          void* data = mdb_ole_read_full(impl_->mdb, col, &size);
-          std::string bytes(data ? static_cast<const char*>(data) : "", data ? size : 0);
-          g_free(data);
-          bind_value(st.get(), at, Kind::Blob, bytes);
-          continue;
-        }
-        const size_t n = std::min(static_cast<size_t>(lens[i]), bind_size);
-        bind_value(st.get(), at, kinds[i], std::string(buffers[i].data(), n));
-      }
-      const int rc = sqlite3_step(st.get());
-      if (rc != SQLITE_DONE) throw error_from_sqlite(mem_.get(), rc);
-      sqlite3_reset(st.get());
-    }
+    exec(mem_.get(), "BEGIN");
+    copy_rows(impl_->mdb, table.get(), shape, name, mem_.get());
     exec(mem_.get(), "COMMIT");
   } catch (...) {
     sqlite3_exec(mem_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
@@ -223,7 +261,7 @@ void JetFile::load(const std::string& key) {
     throw;
   }
   spelling_[key] = name;
-  for (const std::string& c : columns) spelling_.emplace(fold(c), c);
+  for (const std::string& c : shape.columns) spelling_.emplace(fold(c), c);
   loaded_.push_back(name);
   loaded_keys_.insert(key);
   ++table_loads;

@@ -1,0 +1,169 @@
+// Start-up of the program as a whole process: from starting it to the main
+// window shown with the demo option file read. Next to it, in the same run,
+// a process that only shows an empty Qt main window. Both are this same
+// executable started again in a child mode, so they load the same libraries;
+// the cv-gui child builds the main window exactly as cv-gui's main() does.
+//
+// The platform is the one QT_QPA_PLATFORM names; without it, xcb when
+// DISPLAY is set and offscreen otherwise.
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QWindow>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/qt/qt_file_chooser.h"
+#include "platform/qt/qt_host.h"
+#include "platform/reports_db.h"
+#include "shell/cv_gui.h"
+#include "state/scenario.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr const char* child_cvgui = "--child-cvgui";
+constexpr const char* child_empty = "--child-empty";
+
+// Processes events until the window is on the screen (10 s at most).
+bool wait_exposed(QWidget& w) {
+  QElapsedTimer t;
+  t.start();
+  while (!(w.windowHandle() && w.windowHandle()->isExposed())) {
+    if (t.elapsed() > 10000) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  QCoreApplication::processEvents();
+  return true;
+}
+
+int run_cvgui_child(int argc, char** argv, const std::string& home) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("cv-gui");
+  cv::QtHost host(cv::choose_host_dirs(home, home));
+  cv::Scenario state;
+  std::unique_ptr<cv::ReportsDb> db = cv::make_reports_db();
+  cv::QtFileChooser maindlg;
+  cv::CVGui window(state, host, *db, maindlg);
+  maindlg.set_parent(&window);
+  window.startup();
+  window.show();
+  if (!wait_exposed(window)) return 2;
+  // The option file must have been read for the run to count.
+  return (!state.title1str.empty() && state.has_runfiles) ? 0 : 3;
+}
+
+int run_empty_child(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QMainWindow window;
+  window.resize(640, 480);
+  window.show();
+  return wait_exposed(window) ? 0 : 2;
+}
+
+std::string self_exe() {
+  return std::filesystem::read_symlink("/proc/self/exe").string();
+}
+
+// Starts this executable in a child mode and waits for it; its exit status,
+// or -1 when it had to be stopped after 30 s.
+int run_child(const std::vector<std::string>& args) {
+  std::string exe = self_exe();
+  std::vector<char*> argv{exe.data()};
+  std::vector<std::string> copy = args;
+  for (auto& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (::posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  int status = 0;
+  for (;;) {
+    pid_t r = ::waitpid(pid, &status, WNOHANG);
+    if (r == pid) break;
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The demo, laid out on first use and removed at the end of the run.
+std::string laid_out_demo;
+
+const std::string& demo_home() {
+  if (laid_out_demo.empty()) {
+    std::string dir = (std::filesystem::temp_directory_path() / "cv-gui-bench-XXXXXX").string();
+    if (!::mkdtemp(dir.data())) return laid_out_demo;
+    std::string cmd = std::string("'") + CVGUI_SOURCE_DIR + "/scripts/lay-out-demo' '" + dir +
+                      "' '" + CVGUI_BINARY_DIR + "' >/dev/null";
+    if (std::system(cmd.c_str()) == 0)
+      laid_out_demo = dir;
+    else
+      std::filesystem::remove_all(dir);
+  }
+  return laid_out_demo;
+}
+
+void measure(benchmark::State& state, const std::vector<std::string>& args) {
+  for (auto _ : state) {
+    int rc = run_child(args);
+    if (rc != 0) {
+      state.SkipWithError(("child ended with status " + std::to_string(rc)).c_str());
+      break;
+    }
+  }
+}
+
+void BM_EmptyQtMainWindowProcess(benchmark::State& state) {
+  measure(state, {child_empty});
+}
+
+void BM_CvGuiStartupProcess(benchmark::State& state) {
+  const std::string& home = demo_home();
+  if (home.empty()) {
+    state.SkipWithError("the demo could not be laid out (scripts/lay-out-demo)");
+    return;
+  }
+  measure(state, {child_cvgui, home});
+}
+
+BENCHMARK(BM_EmptyQtMainWindowProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_CvGuiStartupProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY"))
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  if (argc >= 3 && std::strcmp(argv[1], child_cvgui) == 0) {
+    int qt_argc = 1;
+    return run_cvgui_child(qt_argc, argv, argv[2]);
+  }
+  if (argc >= 2 && std::strcmp(argv[1], child_empty) == 0) {
+    int qt_argc = 1;
+    return run_empty_child(qt_argc, argv);
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  // Leave no demo copy behind.
+  if (!laid_out_demo.empty()) std::filesystem::remove_all(laid_out_demo);
+  return 0;
+}

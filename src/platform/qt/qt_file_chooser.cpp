@@ -1,0 +1,79 @@
+#include "platform/qt/qt_file_chooser.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+
+#include "platform/fs.h"
+#include "platform/qt/qt_text.h"
+#include "state/text.h"
+
+namespace cv {
+namespace {
+
+// The description as the caller wrote it, less a trailing "(...)" group:
+// the converted patterns are shown in their place.
+std::string bare_description(const std::string& description) {
+  std::string d = trim(description);
+  if (!d.empty() && d.back() == ')') {
+    size_t open = d.rfind('(');
+    if (open != std::string::npos) d = trim_right(d.substr(0, open));
+  }
+  return d;
+}
+
+}  // namespace
+
+QStringList qt_name_filters(const std::string& filter) {
+  QStringList filters;
+  for (const FilterEntry& e : parse_filter(filter)) {
+    QStringList patterns;
+    for (const std::string& p : e.patterns)
+      patterns << (p == "*.*" ? QStringLiteral("*") : to_qt(p));
+    if (patterns.isEmpty()) patterns << QStringLiteral("*");
+    QString description = to_qt(bare_description(e.description));
+    QString item = "(" + patterns.join(' ') + ")";
+    filters << (description.isEmpty() ? item : description + " " + item);
+  }
+  return filters;
+}
+
+void QtFileChooser::configure(QFileDialog& dialog, bool save) const {
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  // The chosen name need not exist unless the caller tests it.
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite,
+                   !(save && (Flags & chooser_flags::overwrite_prompt)));
+  // Patterns match without regard to case. The dialog never changes the
+  // process's current directory, so flag 8 needs nothing here.
+  dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
+  dialog.setWindowTitle(to_qt(DialogTitle));
+
+  QStringList filters = qt_name_filters(Filter);
+  if (!filters.isEmpty()) {
+    dialog.setNameFilters(filters);
+    int index = FilterIndex >= 1 && FilterIndex <= filters.size() ? FilterIndex - 1 : 0;
+    dialog.selectNameFilter(filters.at(index));
+  }
+  if (!InitDir.empty()) {
+    if (auto dir = native_path(InitDir); dir && QDir(QString::fromStdString(*dir)).exists())
+      dialog.setDirectory(QString::fromStdString(*dir));
+  }
+  if (!FileName.empty()) {
+    std::optional<std::string> name;
+    if (is_absolute_path(FileName)) name = native_path(FileName);
+    dialog.selectFile(to_qt(name ? *name : FileName));
+  }
+}
+
+std::optional<std::string> QtFileChooser::run(bool save) {
+  QFileDialog dialog(parent_ ? parent_ : QApplication::activeWindow());
+  configure(dialog, save);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  QStringList files = dialog.selectedFiles();
+  if (files.isEmpty()) return std::nullopt;
+  return from_qt(files.first());
+}
+
+}  // namespace cv

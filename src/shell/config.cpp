@@ -1,0 +1,65 @@
+#include "shell/config.h"
+
+#include <cerrno>
+#include <fstream>
+
+#include "state/errors.h"
+#include "state/scenario.h"
+#include "state/text.h"
+
+namespace cv {
+
+const std::array<const char*, config_line_count> config_keys = {
+    ":model directory", ":model executable", ":input option file", ":Data dir",
+    ":ACCESS executable"};
+
+std::string config_value(const std::string& line) {
+  size_t end = line.find_first_of("\t ");
+  return end == std::string::npos ? line : line.substr(0, end);
+}
+
+std::array<std::string, config_line_count> read_config_lines(const std::string& native_path) {
+  std::ifstream in(native_path, std::ios::binary);
+  if (!in) throw HostError(error_number_for_errno(errno));
+  std::array<std::string, config_line_count> lines;
+  for (std::string& line : lines) {
+    if (!std::getline(in, line)) break;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+  }
+  return lines;
+}
+
+void write_config(const Scenario& s, const std::string& native_path) {
+  const std::array<const std::string*, config_line_count> values = {
+      &s.model_dir, &s.model_exe, &s.opt_file, &s.data_dir, &s.access_exe};
+  std::ofstream out(native_path, std::ios::binary | std::ios::trunc);
+  if (!out) throw HostError(error_number_for_errno(errno));
+  for (int i = 0; i < config_line_count; ++i)
+    out << *values[static_cast<size_t>(i)] << '\t' << config_keys[static_cast<size_t>(i)] << "\r\n";
+  out.close();
+  if (!out) throw HostError(err::io_error);
+}
+
+std::string main_caption(const std::string& opt_file) {
+  return std::string(app_title_text) + " (" + lower(opt_file) + ")";
+}
+
+std::string chosen_dir(const std::string& path) {
+  return dir_part(path);
+}
+
+int error_number_for_errno(int e) {
+  switch (e) {
+    case ENOENT: return err::path_not_found;
+    case EACCES:
+    case EPERM:
+    case EROFS: return err::permission_denied;
+    case ENOSPC:
+    case EDQUOT: return err::disk_full;
+    case EISDIR:
+    case ENOTDIR: return 75;
+    default: return err::io_error;
+  }
+}
+
+}  // namespace cv

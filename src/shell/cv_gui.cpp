@@ -1,0 +1,301 @@
+#include "shell/cv_gui.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "platform/file_chooser.h"
+#include "platform/fs.h"
+#include "platform/host.h"
+#include "platform/qt/qt_text.h"
+#include "shell/about.h"
+#include "shell/batch.h"
+#include "shell/config.h"
+#include "shell/current.h"
+#include "shell/frmdiag.h"
+#include "shell/model_run.h"
+#include "shell/reports_command.h"
+#include "shell/status_text.h"
+#include "state/errors.h"
+#include "state/scenario.h"
+#include "state/text.h"
+
+// The logo lives in the library's resources, which a static library must
+// register itself.
+static void init_shell_resources() {
+  Q_INIT_RESOURCE(resources);
+}
+
+namespace cv {
+namespace {
+
+struct ItemSpec {
+  const char* name;
+  const char* caption;  // nullptr: a separator
+};
+
+QAction* add_item(QMenu* menu, const ItemSpec& item) {
+  QAction* action =
+      item.caption ? menu->addAction(QString::fromUtf8(item.caption)) : menu->addSeparator();
+  action->setObjectName(QString::fromUtf8(item.name));
+  return action;
+}
+
+template <size_t N>
+void add_group(QMenu* menu, const char* group, const std::array<const char*, N>& captions,
+               std::array<QAction*, N>& actions) {
+  for (size_t i = 0; i < N; ++i) {
+    std::string name = std::string(group) + std::to_string(i);
+    actions[i] = add_item(menu, {name.c_str(), captions[i]});
+  }
+}
+
+QMenu* add_menu(QMenuBar* bar, const char* name, const char* title) {
+  QMenu* menu = bar->addMenu(QString::fromUtf8(title));
+  menu->setObjectName(QString::fromUtf8(name));
+  return menu;
+}
+
+const std::array<const char*, 4> file_captions = {"&Open...", "&Save", "Save &as...", nullptr};
+const std::array<const char*, 4> scenario_captions = {"&Options", "&Period", "&Region", "&Sources"};
+const std::array<const char*, 9> advanced_captions = {"Geographic &Allocation",
+                                                      "&Temporal Allocation",
+                                                      "&Growth",
+                                                      "&Equip. Population",
+                                                      "&Phase In",
+                                                      "Emission &Factors",
+                                                      "&Deterioration Factors",
+                                                      "A&ctivity",
+                                                      "&Optional Output"};
+const std::array<const char*, 2> batch_captions = {"&Select option files", "&Run Batch"};
+
+QListWidget* hidden_list(const char* name) {
+  auto* list = new QListWidget;
+  list->setObjectName(QString::fromUtf8(name));
+  list->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  list->setVisible(false);
+  return list;
+}
+
+// Shows a small window that is not open yet, or brings the open one forward.
+template <class W, class... Args>
+void show_small_window(QPointer<W>& window, QWidget* parent, Args&&... args) {
+  if (!window) {
+    window = new W(std::forward<Args>(args)..., parent);
+    centre_window(window);
+    window->show();
+  }
+  window->raise();
+  window->activateWindow();
+}
+
+}  // namespace
+
+CVGui::CVGui(Scenario& state, Host& host, ReportsDb& db, FileChooser& maindlg, QWidget* parent)
+    : QMainWindow(parent),
+      s_(state),
+      host_(host),
+      db_(db),
+      maindlg_(maindlg),
+      sv_{state, host, db, *this} {
+  init_shell_resources();
+  setObjectName("CVGui");
+  setWindowTitle(QString::fromUtf8(app_title_text));
+  build_controls();
+  build_menus();
+  connect_dialogs();
+}
+
+CVGui::~CVGui() = default;
+
+void CVGui::build_controls() {
+  auto* central = new QWidget;
+  auto* layout = new QVBoxLayout(central);
+
+  Picture1 = new QLabel;
+  Picture1->setObjectName("Picture1");
+  Picture1->setPixmap(QPixmap(":/cvgui/logo.png"));
+  Picture1->setFixedSize(Picture1->sizeHint());
+  layout->addWidget(Picture1, 0, Qt::AlignHCenter);
+
+  VerLbl = new QLabel;
+  VerLbl->setObjectName("VerLbl");
+  VerLbl->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  VerLbl->setTextFormat(Qt::PlainText);
+  VerLbl->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  VerLbl->setFrameShape(QFrame::StyledPanel);
+  VerLbl->setFrameShadow(QFrame::Sunken);
+  VerLbl->setMargin(6);
+  VerLbl->setMinimumHeight(VerLbl->fontMetrics().lineSpacing() * 3 + 20);
+  layout->addWidget(VerLbl);
+
+  View_Msg = new QPushButton("&View Message File");
+  View_Msg->setObjectName("View_Msg");
+  View_Msg->setEnabled(false);
+  View_Msg->setVisible(false);
+  connect(View_Msg, &QPushButton::clicked, this, [this] { view_message_file(); });
+  auto* button_row = new QHBoxLayout;
+  button_row->addWidget(View_Msg);
+  button_row->addStretch();
+  layout->addLayout(button_row);
+
+  LstRegionB = hidden_list("LstRegionB");
+  LstDiag = hidden_list("LstDiag");
+  CmdDiag = new QPushButton("Diag");
+  CmdDiag->setObjectName("CmdDiag");
+  CmdDiag->setVisible(false);
+  connect(CmdDiag, &QPushButton::clicked, this, [this] { fill_diagnostics(); });
+  auto* diag_row = new QHBoxLayout;
+  diag_row->addWidget(LstRegionB);
+  diag_row->addWidget(LstDiag);
+  diag_row->addWidget(CmdDiag, 0, Qt::AlignTop);
+  layout->addLayout(diag_row);
+  layout->addStretch();
+
+  setCentralWidget(central);
+  resize(780, 330);
+}
+
+void CVGui::build_menus() {
+  QMenuBar* bar = menuBar();
+
+  QMenu* file = add_menu(bar, "MenuFile", "&File");
+  add_group(file, "MnuFiles", file_captions, MnuFiles);
+  MnuExit = add_item(file, {"MnuExit", "E&xit"});
+  connect(MnuFiles[0], &QAction::triggered, this, [this] { file_open(); });
+  connect(MnuFiles[1], &QAction::triggered, this, [this] { file_save(); });
+  connect(MnuFiles[2], &QAction::triggered, this, [this] { file_save_as(); });
+  connect(MnuExit, &QAction::triggered, this, [this] { Fini(); });
+
+  QMenu* scenario = add_menu(bar, "MenuScenario", "&Scenario");
+  add_group(scenario, "MnuScen", scenario_captions, MnuScen);
+
+  MenuModel = add_menu(bar, "MenuModel", "&Model");
+  MnuRun = add_item(MenuModel, {"MnuRun", "&Run with filename.ext"});
+  MnuAcc = add_item(MenuModel, {"MnuAcc", "Re&ports"});
+  connect(MenuModel, &QMenu::aboutToShow, this, [this] { update_run_caption(); });
+  connect(MnuRun, &QAction::triggered, this,
+          [this] { run_model(sv_, [this] { Update_DefaultOption_File(); }); });
+  connect(MnuAcc, &QAction::triggered, this, [this] { reports_command(s_, host_); });
+
+  QMenu* advanced = add_menu(bar, "MenuAdvanced", "&Advanced options");
+  add_group(advanced, "mnuadvopt", advanced_captions, mnuadvopt);
+
+  QMenu* batch = add_menu(bar, "MenuBatch", "&Batch");
+  add_group(batch, "MnuBatch", batch_captions, MnuBatch);
+  for (QAction* item : MnuBatch) connect(item, &QAction::triggered, this, [this] { open_batch(); });
+
+  QMenu* help = add_menu(bar, "MenuHelpTop", "&Help");
+  MnuHelp = add_item(help, {"MnuHelp", "&Help"});
+  MnuAbout = add_item(help, {"MnuAbout", "&About"});
+  MnuCur = add_item(help, {"MnuCur", "&Current"});
+  MnuDiag = add_item(help, {"MnuDiag", "&Diag"});
+  connect(MnuAbout, &QAction::triggered, this, [this] { open_about(); });
+  connect(MnuCur, &QAction::triggered, this, [this] { open_current(); });
+  connect(MnuDiag, &QAction::triggered, this, [this] { open_diag(); });
+}
+
+void CVGui::Fini() {
+  fini(host_);
+}
+
+void CVGui::set_caption(const std::string& caption) {
+  setWindowTitle(to_qt(caption));
+}
+
+void CVGui::show_status() {
+  StatusText status = build_status_text(s_, host_);
+  View_Msg->setEnabled(status.message_file_exists);
+  View_Msg->setVisible(status.message_file_exists);
+  VerLbl->setText(to_qt(status.text));
+  VerLbl->repaint();
+  if (auto dir = native_path(s_.model_dir); dir && !dir->empty()) host_.set_current_dir(*dir);
+}
+
+void CVGui::update_run_caption() {
+  std::string caption =
+      contains(s_.opt_file, "&") ? "&Run with Current file" : "&Run with " + cv::lower(s_.opt_file);
+  MnuRun->setText(to_qt(caption));
+}
+
+void CVGui::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_F11: toggle_diagnostics(); break;
+    case Qt::Key_F12: edit_option_file(); break;
+    case Qt::Key_Escape: break;  // Escape does nothing in the main window
+    default: QMainWindow::keyPressEvent(event); return;
+  }
+  event->accept();
+}
+
+void CVGui::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  Fini();
+}
+
+void CVGui::toggle_diagnostics() {
+  for (QWidget* w : {static_cast<QWidget*>(LstRegionB), static_cast<QWidget*>(LstDiag),
+                     static_cast<QWidget*>(CmdDiag)})
+    w->setVisible(w->isHidden());
+}
+
+void CVGui::fill_diagnostics() {
+  LstDiag->clear();
+  for (size_t i = 0; i < s_.selected_states.size(); ++i)
+    LstDiag->addItem(to_qt(s_.selected_states[i]));
+  LstRegionB->clear();
+  for (size_t i = 0; i < s_.regions_work.size(); ++i) {
+    const RegionCls& r = s_.regions_work[i];
+    LstRegionB->addItem(to_qt(r.county + r.statename));
+  }
+}
+
+namespace {
+void start_editor_or_tell(Host& host, const std::string& path_text) {
+  try {
+    auto path = native_path(path_text);
+    if (!path) throw HostError(err::path_not_found);
+    host.start_editor(*path);
+  } catch (const HostError&) {
+    host.message("Problem starting Notepad\nMake sure notepad.exe exists and is in your path.",
+                 MsgKind::Exclamation, app_title_text);
+  }
+}
+}  // namespace
+
+void CVGui::view_message_file() {
+  start_editor_or_tell(host_, join_path(s_.msg_file_dir, s_.msg_file_name));
+}
+
+// The option file of that name in the model directory, also when the
+// current option file lies elsewhere. The path goes to the editor as it is:
+// a final dot for a name without extension would name another file here.
+void CVGui::edit_option_file() {
+  start_editor_or_tell(host_, join_path(s_.model_dir, s_.opt_file));
+}
+
+void CVGui::open_about() {
+  show_small_window(about_window, this, host_);
+}
+
+void CVGui::open_current() {
+  show_small_window(current_window, this, s_);
+}
+
+void CVGui::open_diag() {
+  show_small_window(diag_window, this, s_);
+}
+
+void CVGui::open_batch() {
+  show_small_window(batch_window, this);
+}
+
+}  // namespace cv

@@ -1,0 +1,144 @@
+// The main window: caption, status text, menus, the File commands and the
+// start-up sequence (the window's load). Every service it uses comes in
+// through the constructor, so tests build it with recording fakes.
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <array>
+#include <functional>
+#include <string>
+
+#include "state/option_writer.h"
+#include "state/services.h"
+
+class QAction;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPushButton;
+
+namespace cv {
+
+class FileChooser;
+class Current;
+class frmdiag;
+class about;
+class Batch;
+
+class CVGui : public QMainWindow, public ShellHooks {
+  Q_OBJECT
+
+ public:
+  CVGui(Scenario& state, Host& host, ReportsDb& db, FileChooser& maindlg,
+        QWidget* parent = nullptr);
+  ~CVGui() override;
+
+  // The start-up sequence (the window's load); runs once per process.
+  void startup();
+  // The orderly end: last log lines, log closed, process ended.
+  [[noreturn]] void Fini();
+  // Saves the scenario into opt_dir/opt_file through a temporary file that
+  // replaces the old file only once it is completely written. Throws
+  // HostError when the file could not be saved; the old file is then intact.
+  void Update_DefaultOption_File();
+
+  // ShellHooks
+  void select_option_file() override;
+  void show_status() override;
+  void set_caption(const std::string& caption) override;
+
+  // The File commands, as their menu items run them.
+  void file_open();
+  void file_save();
+  void file_save_as();
+  // The small windows of the Help and Batch menus.
+  void open_about();
+  void open_current();
+  void open_diag();
+  void open_batch();
+  // View Message File, F12, F11 and the Diag button.
+  void view_message_file();
+  void edit_option_file();
+  void toggle_diagnostics();
+  void fill_diagnostics();
+  // Sets the Run item's caption from opt_file (when the Model menu opens).
+  void update_run_caption();
+
+  Services& services() { return sv_; }
+
+  // The controls, under their names.
+  QLabel* VerLbl = nullptr;
+  QPushButton* View_Msg = nullptr;
+  QLabel* Picture1 = nullptr;
+  QListWidget* LstRegionB = nullptr;
+  QListWidget* LstDiag = nullptr;
+  QPushButton* CmdDiag = nullptr;
+
+  std::array<QAction*, 4> MnuFiles{};
+  QAction* MnuExit = nullptr;
+  std::array<QAction*, 4> MnuScen{};
+  QMenu* MenuModel = nullptr;
+  QAction* MnuRun = nullptr;
+  QAction* MnuAcc = nullptr;
+  std::array<QAction*, 9> mnuadvopt{};
+  std::array<QAction*, 2> MnuBatch{};
+  QAction* MnuHelp = nullptr;
+  QAction* MnuAbout = nullptr;
+  QAction* MnuCur = nullptr;
+  QAction* MnuDiag = nullptr;
+
+  // The windows currently open (null when closed).
+  QPointer<about> about_window;
+  QPointer<Current> current_window;
+  QPointer<frmdiag> diag_window;
+  QPointer<Batch> batch_window;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  // Writes out_opt_dir/out_opt_file from the current option file and the
+  // scenario (the option file writer); tests replace it to make it fail.
+  virtual WriteResult write_option();
+
+ private:
+  void build_controls();
+  void build_menus();
+  // Connects the Scenario and Advanced options items to their dialogs.
+  void connect_dialogs();
+
+  // Start-up steps.
+  void ask_about_other_copy();
+  void run_startup_steps();
+  void first_start();
+  void choose_model();
+  void choose_template();
+  void choose_new_option_file();
+  void choose_data_dir();
+  void choose_db_program();
+  void read_config();
+  void update_program_items();
+  void check_config_path(const std::string& path, bool exists);
+
+  // One first-start dialog: shows it, returns the chosen path; a cancel
+  // shows the message and ends the process.
+  void show_first_start_dialog(bool save, const std::string& title, const std::string& filter,
+                               const std::string& init_dir, const std::string& cancel_text,
+                               const std::string& cancel_title);
+
+  // Runs a File command with the File command settings and its failure
+  // handling (step: the number logged on failure).
+  void file_command(int step, const std::function<void()>& command);
+  // Writes dir/name through a temporary file in dir that is renamed over
+  // the target once the writer reports success.
+  void write_through_temp(const std::string& dir, const std::string& name);
+  void restore_program_dir();
+
+  Scenario& s_;
+  Host& host_;
+  ReportsDb& db_;
+  FileChooser& maindlg_;
+  Services sv_;
+};
+
+}  // namespace cv

@@ -1,0 +1,173 @@
+// The File commands of the main window: Open, Save and Save as, and the
+// save through a temporary file that they and the model run share.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/file_chooser.h"
+#include "platform/fs.h"
+#include "platform/host.h"
+#include "shell/busy_pointer.h"
+#include "shell/config.h"
+#include "shell/cv_gui.h"
+#include "state/errors.h"
+#include "state/option_reader.h"
+#include "state/option_writer.h"
+#include "state/scenario.h"
+#include "state/text.h"
+
+namespace cv {
+namespace {
+
+const char* const file_command_filter = "Option files (*.opt)| *.opt |All files (*.*) | *.*";
+
+std::string native_or_throw(const std::string& path_text) {
+  auto p = native_path(path_text);
+  if (!p || p->empty()) throw HostError(err::path_not_found);
+  return *p;
+}
+
+// Whether two path texts name the same file: the same file system entry
+// when the target exists, else the same resolved path.
+bool same_file(const std::string& a, const std::string& b) {
+  auto na = native_path(a), nb = native_path(b);
+  if (!na || !nb) return false;
+  struct stat sa, sb;
+  if (::stat(na->c_str(), &sa) == 0 && ::stat(nb->c_str(), &sb) == 0)
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  return *na == *nb;
+}
+
+}  // namespace
+
+WriteResult CVGui::write_option() {
+  return write_option_file(s_, host_);
+}
+
+void CVGui::restore_program_dir() {
+  host_.set_current_dir(host_.program_dir());
+}
+
+void CVGui::file_command(int step, const std::function<void()>& command) {
+  maindlg_.CancelError = true;
+  maindlg_.Filter = file_command_filter;
+  maindlg_.FilterIndex = 1;
+  maindlg_.InitDir = s_.opt_dir;
+  try {
+    command();
+  } catch (const HostError& e) {
+    host_.log_channel().write_line("Cancelled error  " + std::to_string(step) + " ");
+    host_.message("Error: Cannot save file: " + e.text(), MsgKind::Plain, "");
+  }
+  restore_program_dir();
+}
+
+void CVGui::file_open() {
+  file_command(0, [this] { select_option_file(); });
+}
+
+void CVGui::file_save() {
+  file_command(0, [this] {
+    BusyPointer busy(host_);
+    Update_DefaultOption_File();
+  });
+}
+
+void CVGui::file_save_as() {
+  file_command(2, [this] {
+    maindlg_.DialogTitle = "Save option file as ";
+    maindlg_.Flags = chooser_flags::overwrite_prompt | chooser_flags::no_change_dir;
+    maindlg_.FileName = s_.opt_file;
+    maindlg_.ShowSave();
+    std::string current = join_path(s_.opt_dir, s_.opt_file);
+    std::string name = maindlg_.FileTitle;
+    if (!contains(name, ".")) name += ".OPT";
+    std::string dir = chosen_dir(maindlg_.FileName);
+    // Writing onto the current file would empty the template before it is
+    // read: a choice that names it, also once ".OPT" is added, saves in place.
+    if (same_file(maindlg_.FileName, current) || same_file(join_path(dir, name), current)) {
+      BusyPointer busy(host_);
+      Update_DefaultOption_File();
+      return;
+    }
+    s_.out_opt_file = name;
+    s_.out_opt_dir = dir;
+    {
+      BusyPointer busy(host_);
+      std::string outputs = join_path(dir, "outputs");
+      std::string result_dir = is_directory(outputs) ? outputs : dir;
+      s_.msg_file_dir = s_.out_data_dir = result_dir;
+      std::string stem = name.substr(0, name.find('.') + 1);
+      s_.msg_file_name = stem + "MSG";
+      s_.out_data_name = stem + "OUT";
+      s_.run_files[run_file::message] = join_path(s_.msg_file_dir, s_.msg_file_name);
+      s_.run_files[run_file::output_data] = join_path(s_.out_data_dir, s_.out_data_name);
+      write_through_temp(dir, name);
+    }
+    s_.saved_opt_file = s_.opt_file;
+    s_.saved_opt_dir = s_.opt_dir;
+    s_.opt_file = s_.out_opt_file;
+    s_.opt_dir = s_.out_opt_dir;
+    set_caption(main_caption(s_.opt_file));
+    show_status();
+  });
+}
+
+void CVGui::select_option_file() {
+  // A cancel always fails here: the reader, which calls this after a read
+  // failure, then goes back to the file it had; a cancel that returned
+  // normally would read the rejected file again and again.
+  maindlg_.CancelError = true;
+  maindlg_.DialogTitle = "Select new option file ";
+  maindlg_.FileName = s_.opt_file;
+  maindlg_.ShowOpen();
+  s_.opt_file = maindlg_.FileTitle;
+  s_.opt_dir = chosen_dir(maindlg_.FileName);
+  BusyPointer busy(host_);
+  read_option_file(sv_);
+}
+
+void CVGui::Update_DefaultOption_File() {
+  {
+    BusyPointer busy(host_);
+    write_through_temp(s_.opt_dir, s_.opt_file);
+  }
+  set_caption(main_caption(s_.opt_file));
+}
+
+// The new file is written beside the target under a temporary name and
+// renamed over the target only when the writer reports success; on any
+// failure the target is left as it was and the temporary file removed.
+void CVGui::write_through_temp(const std::string& dir, const std::string& name) {
+  std::string target = native_or_throw(join_path(dir, name));
+  std::string temp_name = temp_option_name(dir);
+  if (temp_name.empty()) throw HostError(err::path_not_found);
+  std::string temp = native_or_throw(join_path(dir, temp_name));
+  s_.out_opt_file = temp_name;
+  s_.out_opt_dir = dir;
+  WriteResult written = write_option();
+  s_.out_opt_file = name;
+  if (!written) {
+    std::remove(temp.c_str());
+    throw HostError(
+        written.error_number ? written.error_number : err::io_error,
+        written.error_text.empty() ? error_text(written.error_number) : written.error_text);
+  }
+  // The new file keeps the permissions of the one it replaces.
+  struct stat old_file;
+  if (::stat(target.c_str(), &old_file) == 0) {
+    ::chmod(temp.c_str(), old_file.st_mode & 07777);
+  } else {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(temp.c_str(), 0666 & ~mask);
+  }
+  if (std::rename(temp.c_str(), target.c_str()) != 0) {
+    int number = error_number_for_errno(errno);
+    std::remove(temp.c_str());
+    throw HostError(number);
+  }
+}
+
+}  // namespace cv

@@ -1,0 +1,99 @@
+#include "shell/frmdiag.h"
+
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <array>
+#include <fstream>
+#include <string>
+
+#include "platform/fs.h"
+#include "platform/qt/qt_text.h"
+#include "state/scenario.h"
+#include "state/text.h"
+
+namespace cv {
+namespace {
+
+const std::array<const char*, 9> listed_packets = {
+    "/REGION/",       "/POP FILES/",   "/ALLOC FILES/",
+    "/GROWTH FILES/", "/EMFAC FILES/", "/DETERIORATE FILES/",
+    "/PERIOD/",       "/RUNFILES/",    "/SOURCE CATEGORY/"};
+
+bool read_line(std::istream& in, std::string& line) {
+  if (!std::getline(in, line)) return false;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return true;
+}
+
+bool is_listed_packet(const std::string& line) {
+  for (const char* name : listed_packets)
+    if (line == name) return true;
+  return false;
+}
+
+}  // namespace
+
+frmdiag::frmdiag(const Scenario& s, QWidget* parent) : SmallWindow(parent) {
+  setObjectName("frmdiag");
+  setWindowTitle("Diagnostic");
+  Lstdiag = new QListWidget(this);
+  Lstdiag->setObjectName("Lstdiag");
+  Lstdiag->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  Command1 = new QPushButton("OK", this);
+  Command1->setObjectName("Command1");
+  Command1->setDefault(true);
+  connect(Command1, &QPushButton::clicked, this, &QWidget::close);
+
+  QScreen* screen = QGuiApplication::primaryScreen();
+  QSize area = screen ? screen->geometry().size() : QSize(1024, 768);
+  resize(area.width() * 8 / 10, area.height() * 8 / 10);
+  place_controls();
+  fill(s);
+}
+
+void frmdiag::resizeEvent(QResizeEvent* event) {
+  SmallWindow::resizeEvent(event);
+  place_controls();
+}
+
+// The list takes 0.9 of the window's width and height, centred
+// horizontally; the OK button sits below it at its left edge.
+void frmdiag::place_controls() {
+  int list_width = width() * 9 / 10;
+  int list_height = height() * 9 / 10;
+  QSize button = Command1->sizeHint();
+  int top = std::max(0, (height() - list_height - button.height() - 6) / 2);
+  Lstdiag->setGeometry((width() - list_width) / 2, top, list_width, list_height);
+  Command1->setGeometry(Lstdiag->x(), top + list_height + 6, std::max(button.width(), 80),
+                        button.height());
+}
+
+void frmdiag::fill(const Scenario& s) {
+  setWindowTitle(to_qt("Packets from " + s.opt_file));
+  Lstdiag->clear();
+  auto path = native_path(join_path(s.model_dir, s.opt_file));
+  if (!path) return;
+  std::ifstream in(*path, std::ios::binary);
+  if (!in) return;
+  std::string line;
+  if (!read_line(in, line)) return;
+  Lstdiag->addItem(to_qt(line));
+  while (read_line(in, line)) {
+    if (!is_listed_packet(line)) continue;
+    Lstdiag->addItem(to_qt(line));
+    an_option(in);
+  }
+}
+
+void frmdiag::an_option(std::istream& f1) {
+  std::string line;
+  while (read_line(f1, line)) {
+    if (contains(line, "/END/")) return;
+    Lstdiag->addItem(to_qt(line));
+  }
+}
+
+}  // namespace cv

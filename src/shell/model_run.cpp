@@ -1,0 +1,176 @@
+#include "shell/model_run.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "platform/fs.h"
+#include "platform/host.h"
+#include "state/errors.h"
+#include "state/scenario.h"
+#include "state/services.h"
+#include "state/text.h"
+
+namespace cv {
+namespace {
+
+constexpr const char* command_file_name = "calvane.bat";
+constexpr const char* program_info_file_name = "calvane.pif";
+// Pause between two checks of the running model, so the wait does not keep
+// a processor busy. Window events are processed before every check.
+constexpr auto poll_interval = std::chrono::milliseconds(25);
+
+// The native path of a path text; a text that cannot be mapped is kept as
+// spelled, so that using it fails like a missing file.
+std::string native_or_spelled(const std::string& text) {
+  return native_path(text).value_or(text);
+}
+
+std::string absolute_native(const std::string& text, const std::string& current_dir) {
+  std::string p = native_or_spelled(text);
+  if (p.empty() || p[0] == '/' || current_dir.empty()) return p;
+  return current_dir + "/" + p;
+}
+
+int number_for_errno(int e) {
+  switch (e) {
+    case ENOENT:
+    case ENOTDIR: return err::path_not_found;
+    case EACCES:
+    case EPERM:
+    case EROFS: return err::permission_denied;
+    case ENOSPC: return err::disk_full;
+    default: return err::io_error;
+  }
+}
+
+void write_command_file(const Scenario& s) {
+  const std::string path = native_or_spelled(join_path(s.model_dir, command_file_name));
+  const std::string text = command_file_text(s);
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) throw HostError(number_for_errno(errno));
+  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  int write_errno = errno;
+  ok = (std::fclose(f) == 0) && ok;
+  if (!ok) throw HostError(number_for_errno(write_errno ? write_errno : errno));
+}
+
+// Busy pointer that is put back exactly once, whichever way the command ends.
+class BusyState {
+ public:
+  explicit BusyState(Host& host) : host_(host) {}
+  ~BusyState() { hide(); }
+  BusyState(const BusyState&) = delete;
+  BusyState& operator=(const BusyState&) = delete;
+  void show() {
+    if (!shown_) host_.set_busy(true);
+    shown_ = true;
+  }
+  void hide() {
+    if (shown_) host_.set_busy(false);
+    shown_ = false;
+  }
+
+ private:
+  Host& host_;
+  bool shown_ = false;
+};
+
+// A failure of the save before the model is started, reported like the
+// failures of the File commands.
+void report_save_failure(Host& host, const HostError& e) {
+  host.log_channel().write_line("Cancelled error  0 ");
+  host.message("Error: Cannot save file: " + e.text(), MsgKind::Plain, "");
+}
+
+void report_start_failure(Services& sv, int number, const std::string& command) {
+  if (number != err::overflow)
+    sv.host.message(model_start_failure_message(command), MsgKind::Exclamation, sv.state.app_title);
+  sv.host.log_channel().write_line(model_start_failure_log_line(number, command));
+}
+
+void wait_until_ended(Host& host, long long pid) {
+  for (;;) {
+    host.process_events();
+    if (!host.is_running(pid)) return;
+    std::this_thread::sleep_for(poll_interval);
+  }
+}
+
+}  // namespace
+
+std::string command_file_text(const Scenario& s) {
+  return "CD " + s.model_dir + "\r\n" + s.model_exe + " " + join_path(s.opt_dir, s.opt_file) +
+         "\r\n";
+}
+
+ModelCommand build_model_command(const Scenario& s, const std::string& current_dir) {
+  ModelCommand c;
+  c.working_dir = native_or_spelled(s.model_dir);
+  if (s.host_version == direct_start_version) {
+    const std::string exe = join_path(s.model_dir, s.model_exe);
+    const std::string opt = join_path(s.opt_dir, s.opt_file);
+    c.text = exe + " " + opt;
+    c.program = native_or_spelled(exe);
+    c.args = {absolute_native(opt, current_dir)};
+  } else {
+    c.text = program_info_file_name;
+    c.program = native_or_spelled(join_path(s.model_dir, program_info_file_name));
+    c.uses_command_file = true;
+  }
+  return c;
+}
+
+std::string model_start_failure_message(const std::string& command) {
+  return "Problem starting Core Model\n\nCommand string: " + lower(command) +
+         "\n\nMake sure the Core model executable exists and is in the correct path.";
+}
+
+std::string model_start_failure_log_line(int number, const std::string& command) {
+  return "Problem running file error number " + std::to_string(number) + " command string " +
+         command;
+}
+
+void run_model(Services& sv, const std::function<void()>& update_default_option_file) {
+  Host& host = sv.host;
+  Scenario& s = sv.state;
+  BusyState busy(host);
+
+  // 1. Save the scenario into the current option file.
+  busy.show();
+  try {
+    update_default_option_file();
+  } catch (const HostError& e) {
+    busy.hide();
+    report_save_failure(host, e);
+    host.set_current_dir(host.program_dir());
+    return;
+  }
+  busy.hide();
+
+  // The option file's path is taken before the current directory changes,
+  // so a relative one still names the file just saved.
+  const ModelCommand command = build_model_command(s, host.current_dir());
+  try {
+    // 2. The model's directory becomes the current directory.
+    if (!host.set_current_dir(command.working_dir)) throw HostError(err::path_not_found);
+    // 4. and 5. Start the model, directly or through the command file.
+    if (command.uses_command_file) write_command_file(s);
+    const long long pid = host.start_program(command.program, command.args, command.working_dir);
+    // 6. to 8. Wait, processing events, until it has ended.
+    busy.show();
+    wait_until_ended(host, pid);
+    busy.hide();
+  } catch (const HostError& e) {
+    busy.hide();
+    report_start_failure(sv, e.number(), command.text);
+    host.set_current_dir(host.program_dir());
+    return;
+  }
+  // 9. and 10.
+  sv.shell.show_status();
+  host.set_current_dir(host.program_dir());
+}
+
+}  // namespace cv

@@ -1,0 +1,188 @@
+// The start-up sequence of the main window and the configuration it reads
+// or, at the first start, asks for and writes.
+#include <QAction>
+#include <QPushButton>
+#include <exception>
+
+#include "dialogs/scenario/region_rules.h"
+#include "platform/file_chooser.h"
+#include "platform/fs.h"
+#include "platform/host.h"
+#include "platform/qt/qt_text.h"
+#include "shell/busy_pointer.h"
+#include "shell/config.h"
+#include "shell/cv_gui.h"
+#include "state/errors.h"
+#include "state/option_reader.h"
+#include "state/scenario.h"
+#include "state/text.h"
+
+namespace cv {
+namespace {
+
+const char* const other_copy_question =
+    "It appears the application is already running. Running mulitiple \n"
+    "instances of this program could lead to problems.  If you are\n"
+    "sure the application is not running, you can continue.\n"
+    "\n"
+    "                     Would you like to continue anyway?";
+
+const char* const config_fix_text = " does not exist. Correct cv-gui.ini and retry.";
+
+const char* const option_filter =
+    "option (*.opt)|*.opt |text files (*.txt)|*.txt|All files (*.*)|*.*";
+
+}  // namespace
+
+void CVGui::startup() {
+  s_.app_title = app_title_text;
+  s_.region_confirmed = false;
+  ask_about_other_copy();
+  load_state_table(s_);
+  if (s_.startup_count > 0) return;
+  try {
+    run_startup_steps();
+  } catch (const HostError& e) {
+    host_.log_channel().write_line(" Main error " + std::to_string(e.number()));
+    host_.log_channel().close();
+  } catch (const std::exception&) {
+    host_.log_channel().write_line(" Main error 51");
+    host_.log_channel().close();
+  }
+}
+
+void CVGui::ask_about_other_copy() {
+  if (host_.other_copy_running() && !host_.ask_yes_no(other_copy_question, s_.app_title))
+    host_.end_process(0);
+}
+
+void CVGui::run_startup_steps() {
+  LogChannel& log = host_.log_channel();
+  if (!log.open(join_path(host_.state_dir(), "region.txt")) && !log.is_open())
+    throw HostError(err::path_not_found);
+  log.write_line("Starting new run");
+  ++s_.startup_count;
+  // The logo keeps to the middle of the window through its layout.
+  centre_window(this);
+  s_.pop_changed = false;
+  s_.out_opt_file = "";
+
+  std::string ini = join_path(host_.program_dir(), "cv-gui.ini");
+  if (!file_exists(ini, FileKind::File)) {
+    first_start();
+  } else {
+    s_.ini_path = ini;
+    read_config();
+  }
+  update_program_items();
+  show();
+  {
+    BusyPointer busy(host_);
+    set_caption(main_caption(s_.opt_file));
+    s_.opt_dir = s_.model_dir;
+    read_option_file(sv_);
+  }
+  // This host starts the core model directly.
+  s_.host_version = 95;
+}
+
+// --- First start
+
+void CVGui::show_first_start_dialog(bool save, const std::string& title, const std::string& filter,
+                                    const std::string& init_dir, const std::string& cancel_text,
+                                    const std::string& cancel_title) {
+  maindlg_.CancelError = true;
+  maindlg_.DialogTitle = title;
+  maindlg_.Filter = filter;
+  maindlg_.FilterIndex = 1;
+  maindlg_.InitDir = init_dir;
+  maindlg_.FileName = "";
+  maindlg_.Flags = 0;
+  try {
+    if (save)
+      maindlg_.ShowSave();
+    else
+      maindlg_.ShowOpen();
+  } catch (const HostError&) {
+    host_.message(cancel_text, MsgKind::Plain, cancel_title);
+    host_.end_process(0);
+  }
+  host_.set_current_dir(host_.program_dir());
+}
+
+void CVGui::choose_model() {
+  show_first_start_dialog(false, "Select Model", "model (*.exe)|*.exe", "", "Must select Model",
+                          "");
+  s_.model_exe = maindlg_.FileTitle;
+  s_.model_dir = chosen_dir(maindlg_.FileName);
+}
+
+void CVGui::choose_template() {
+  show_first_start_dialog(false, "Select Option template", option_filter, s_.model_dir,
+                          "Must have default option file", s_.app_title);
+  s_.opt_file = maindlg_.FileTitle;
+  s_.opt_dir = chosen_dir(maindlg_.FileName);
+}
+
+void CVGui::choose_new_option_file() {
+  show_first_start_dialog(true, "Name new option file", option_filter, s_.model_dir,
+                          "Must have new option file", "");
+  s_.out_opt_file = maindlg_.FileTitle;
+  s_.out_opt_dir = chosen_dir(maindlg_.FileName);
+}
+
+void CVGui::choose_data_dir() {
+  show_first_start_dialog(false, "Navigate to Data files and select", "(*.me)|*.me", "\\",
+                          "Must Define Data Path", "");
+  s_.data_dir = chosen_dir(maindlg_.FileName);
+}
+
+void CVGui::choose_db_program() {
+  show_first_start_dialog(false, "Select MSACCESS.EXE", "option (*.exe)|*.exe",
+                          "c:\\msoffice\\access", "Will not transfer to ACCESS", s_.app_title);
+  s_.access_exe = maindlg_.FileName;
+}
+
+void CVGui::first_start() {
+  choose_model();
+  choose_template();
+  choose_new_option_file();
+  choose_data_dir();
+  choose_db_program();
+  auto ini = native_path(join_path(host_.program_dir(), "cv-gui.ini"));
+  if (!ini) throw HostError(err::path_not_found);
+  write_config(s_, *ini);
+  s_.ini_path = *ini;
+}
+
+// --- The configuration file
+
+void CVGui::check_config_path(const std::string& path, bool exists) {
+  if (exists) return;
+  host_.message(path + config_fix_text, MsgKind::Plain, s_.app_title);
+  Fini();
+}
+
+void CVGui::read_config() {
+  auto ini = native_path(s_.ini_path);
+  auto lines = read_config_lines(ini ? *ini : s_.ini_path);
+  s_.model_dir = config_value(lines[0]);
+  s_.model_exe = config_value(lines[1]);
+  std::string model = join_path(s_.model_dir, s_.model_exe);
+  check_config_path(model, file_exists(model, FileKind::File));
+  s_.opt_file = config_value(lines[2]);
+  std::string option = join_path(s_.model_dir, s_.opt_file);
+  check_config_path(option, file_exists(option, FileKind::File));
+  s_.data_dir = config_value(lines[3]);
+  check_config_path(s_.data_dir, file_exists(s_.data_dir, FileKind::Directory));
+  s_.access_exe = config_value(lines[4]);
+  check_config_path(s_.access_exe, file_exists(s_.access_exe, FileKind::File));
+}
+
+// Reports and Run can only be chosen while their programs are there.
+void CVGui::update_program_items() {
+  MnuAcc->setEnabled(file_exists(s_.access_exe, FileKind::File));
+  MnuRun->setEnabled(file_exists(join_path(s_.model_dir, s_.model_exe), FileKind::File));
+}
+
+}  // namespace cv

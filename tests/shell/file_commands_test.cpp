@@ -1,0 +1,273 @@
+// File Open, Save and Save as through the main window's menu items.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QAction>
+#include <QLabel>
+#include <filesystem>
+
+#include "state/errors.h"
+#include "state/text.h"
+#include "support/gui/shell_env.h"
+
+namespace cv::test {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+const char* const command_filter = "Option files (*.opt)| *.opt |All files (*.*) | *.*";
+
+std::vector<std::string> temp_files(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    std::string n = e.path().filename().string();
+    if (n.rfind("CV", 0) == 0 && n.size() > 4 && n.substr(n.size() - 4) == ".TMP")
+      names.push_back(n);
+  }
+  return names;
+}
+
+std::string first_line(const std::string& text) {
+  return text.substr(0, text.find("\r\n"));
+}
+
+class FileCommandTest : public ShellTest {
+ protected:
+  CVGui& started() {
+    env.write_ini();
+    CVGui& w = start();
+    host.messages.clear();
+    return w;
+  }
+  void trigger(const char* name) {
+    QAction* a = find_action(gui.get(), name);
+    ASSERT_NE(a, nullptr) << name;
+    a->trigger();
+  }
+};
+
+// --- Open
+
+TEST_F(FileCommandTest, OpenReadsTheChosenFileWithTheFileCommandSettings) {
+  CVGui& w = started();
+  std::string other_dir = env.root.make_dir("other");
+  write_file(other_dir + "/Second.opt", shell_option_text("SECOND RUN"));
+  chooser.setNextFileName(other_dir + "/Second.opt");
+  trigger("MnuFiles0");
+
+  ASSERT_EQ(chooser.shows.size(), 1u);
+  const ChooserShow& show = chooser.shows[0];
+  EXPECT_FALSE(show.save);
+  EXPECT_TRUE(show.cancel_error);
+  EXPECT_EQ(show.title, "Select new option file ");
+  EXPECT_EQ(show.filter, command_filter);
+  EXPECT_EQ(show.filter_index, 1);
+  EXPECT_EQ(show.init_dir, env.model_dir);
+  EXPECT_EQ(show.file_name, "base.opt");
+  EXPECT_EQ(state.opt_file, "Second.opt");
+  EXPECT_EQ(state.opt_dir, other_dir);
+  EXPECT_EQ(state.title1str, "SECOND RUN");
+  EXPECT_EQ(w.windowTitle().toStdString(), "US ZTA CALVANE MODEL (second.opt)");
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_EQ(host.busy_depth, 0);
+  EXPECT_EQ(host.current_dir(), env.home);
+}
+
+TEST_F(FileCommandTest, CancelledOpenKeepsTheFileAndReportsStepZero) {
+  started();
+  chooser.setNextCancel();
+  trigger("MnuFiles0");
+  EXPECT_EQ(state.opt_file, "base.opt");
+  EXPECT_EQ(state.opt_dir, env.model_dir);
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text, "Error: Cannot save file: Cancel was selected.");
+  EXPECT_EQ(host.messages[0].title, "");
+  EXPECT_EQ(env.log_lines().back(), "Cancelled error  0 ");
+  EXPECT_EQ(host.busy_depth, 0);
+  EXPECT_EQ(host.current_dir(), env.home);
+}
+
+TEST_F(FileCommandTest, CancelOfTheReadersSecondChoiceGoesBackToTheSavedFile) {
+  started();
+  state.saved_opt_file = "base.opt";
+  state.saved_opt_dir = env.model_dir;
+  write_file(env.model_dir + "/empty.opt", "Written by somebody\r\nno packets here\r\n");
+  chooser.setNextFileName(env.model_dir + "/empty.opt");
+  chooser.setNextCancel();  // the reader asks for another file
+  trigger("MnuFiles0");
+  ASSERT_EQ(chooser.shows.size(), 2u);
+  EXPECT_EQ(chooser.shows[1].title, "Select new option file ");
+  EXPECT_EQ(state.opt_file, "base.opt");
+  EXPECT_EQ(state.opt_dir, env.model_dir);
+  EXPECT_THAT(host.message_texts().front(), HasSubstr("No packets found in the file: "));
+}
+
+// --- Save
+
+TEST_F(FileCommandTest, SaveRewritesTheOptionFileInPlace) {
+  CVGui& w = started();
+  fs::permissions(env.opt_path, fs::perms(0640));
+  state.title1str = "NEW TITLE";
+  state.options_changed = true;
+  trigger("MnuFiles1");
+  std::string text = read_file(env.opt_path);
+  EXPECT_EQ(first_line(text).rfind("Written by Calvane interface at ", 0), 0u);
+  EXPECT_THAT(text, HasSubstr("Title 1            : NEW TITLE\r\n"));
+  EXPECT_THAT(text, HasSubstr("/MY OWN PACKET/\r\nkept as it is\r\n/END/\r\n"));
+  EXPECT_TRUE(temp_files(env.model_dir).empty());
+  EXPECT_EQ(fs::status(env.opt_path).permissions(), fs::perms(0640));
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_EQ(w.windowTitle().toStdString(), "US ZTA CALVANE MODEL (base.opt)");
+  EXPECT_EQ(host.busy_depth, 0);
+  EXPECT_EQ(host.current_dir(), env.home);
+}
+
+// A writer that fails half-way, as a full disk would make it.
+class FailingWriterGui : public CVGui {
+ public:
+  using CVGui::CVGui;
+  std::string written_to;
+
+ protected:
+  WriteResult write_option() override {
+    written_to = join_path(services().state.out_opt_dir, services().state.out_opt_file);
+    write_file(written_to, "Written by Calvane interface at\r\n/OPTIONS/\r\nTitle 1  ");
+    services().host.message("file error 61", MsgKind::Plain, "US ZTA CALVANE MODEL");
+    WriteResult r;
+    r.error_number = err::disk_full;
+    r.error_text = "Disk full";
+    return r;
+  }
+};
+
+TEST_F(FileCommandTest, FailedSaveLeavesTheOldFileIntactAndRemovesTheTemporaryFile) {
+  env.write_ini();
+  auto failing = std::make_unique<FailingWriterGui>(state, host, db, chooser);
+  failing->startup();
+  host.messages.clear();
+  std::string before = read_file(env.opt_path);
+  state.title1str = "LOST";
+  state.options_changed = true;
+  find_action(failing.get(), "MnuFiles1")->trigger();
+
+  EXPECT_EQ(dir_part(failing->written_to), env.model_dir);
+  EXPECT_EQ(read_file(env.opt_path), before);
+  EXPECT_TRUE(temp_files(env.model_dir).empty());
+  ASSERT_EQ(host.messages.size(), 2u);
+  EXPECT_EQ(host.messages[1].text, "Error: Cannot save file: Disk full");
+  EXPECT_EQ(env.log_lines().back(), "Cancelled error  0 ");
+  EXPECT_EQ(host.busy_depth, 0);
+  gui = std::move(failing);
+}
+
+TEST_F(FileCommandTest, SaveWhenTheOptionFileHasGoneLeavesNoTemporaryFile) {
+  started();
+  fs::remove(env.opt_path);
+  trigger("MnuFiles1");
+  EXPECT_FALSE(fs::exists(env.opt_path));
+  EXPECT_TRUE(temp_files(env.model_dir).empty());
+  EXPECT_FALSE(host.messages.empty());
+  EXPECT_EQ(host.busy_depth, 0);
+}
+
+// --- Save as
+
+struct SaveAsCase {
+  const char* name;
+  const char* chosen;   // file name typed in the dialog
+  bool outputs_folder;  // the chosen folder has an "outputs" folder
+  const char* file;     // the file written
+  const char* msg_name;
+  const char* out_name;
+};
+
+class SaveAsTest : public FileCommandTest, public ::testing::WithParamInterface<SaveAsCase> {};
+
+TEST_P(SaveAsTest, WritesTheNewFileAndNamesItsRunFiles) {
+  CVGui& w = started();
+  const SaveAsCase& c = GetParam();
+  std::string dir = env.root.make_dir("saved");
+  if (c.outputs_folder) env.root.make_dir("saved/outputs");
+  chooser.setNextFileName(dir + "/" + c.chosen);
+  trigger("MnuFiles2");
+
+  ASSERT_EQ(chooser.shows.size(), 1u);
+  EXPECT_TRUE(chooser.shows[0].save);
+  EXPECT_EQ(chooser.shows[0].title, "Save option file as ");
+  EXPECT_EQ(chooser.shows[0].flags, 10);
+  EXPECT_EQ(chooser.shows[0].file_name, "base.opt");
+  EXPECT_EQ(chooser.shows[0].init_dir, env.model_dir);
+  EXPECT_TRUE(host.messages.empty()) << host.message_texts().front();
+
+  std::string result_dir = c.outputs_folder ? dir + "/outputs" : dir;
+  EXPECT_TRUE(fs::exists(dir + "/" + c.file));
+  EXPECT_EQ(state.opt_file, c.file);
+  EXPECT_EQ(state.opt_dir, dir);
+  EXPECT_EQ(state.saved_opt_file, "base.opt");
+  EXPECT_EQ(state.saved_opt_dir, env.model_dir);
+  EXPECT_EQ(state.msg_file_dir, result_dir);
+  EXPECT_EQ(state.out_data_dir, result_dir);
+  EXPECT_EQ(state.msg_file_name, c.msg_name);
+  EXPECT_EQ(state.out_data_name, c.out_name);
+  EXPECT_EQ(state.run_files[run_file::message], result_dir + "/" + c.msg_name);
+  EXPECT_EQ(state.run_files[run_file::output_data], result_dir + "/" + c.out_name);
+  std::string text = read_file(dir + "/" + c.file);
+  EXPECT_THAT(text, HasSubstr("MESSAGE            : " + result_dir + "/" + c.msg_name));
+  EXPECT_EQ(w.windowTitle().toStdString(), "US ZTA CALVANE MODEL (" + lower(c.file) + ")");
+  EXPECT_THAT(w.VerLbl->text().toStdString(),
+              HasSubstr("Current Message File     : " + lower(result_dir + "/" + c.msg_name)));
+  EXPECT_TRUE(temp_files(dir).empty());
+  EXPECT_EQ(host.current_dir(), env.home);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, SaveAsTest,
+    ::testing::Values(
+        SaveAsCase{"WithExtension", "run2.opt", false, "run2.opt", "run2.MSG", "run2.OUT"},
+        SaveAsCase{"WithoutExtension", "run3", false, "run3.OPT", "run3.MSG", "run3.OUT"},
+        SaveAsCase{"SeveralDots", "a.b.opt", false, "a.b.opt", "a.MSG", "a.OUT"},
+        SaveAsCase{"OutputsFolder", "run4.opt", true, "run4.opt", "run4.MSG", "run4.OUT"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FileCommandTest, SaveAsTheCurrentFileSavesInPlace) {
+  started();
+  std::string msg_dir = state.msg_file_dir, msg_name = state.msg_file_name;
+  state.title1str = "IN PLACE";
+  state.options_changed = true;
+  chooser.setNextFileName(env.opt_path);
+  trigger("MnuFiles2");
+  EXPECT_THAT(read_file(env.opt_path), HasSubstr("Title 1            : IN PLACE\r\n"));
+  EXPECT_EQ(state.msg_file_dir, msg_dir);
+  EXPECT_EQ(state.msg_file_name, msg_name);
+  EXPECT_EQ(state.saved_opt_file, "");
+  EXPECT_EQ(state.opt_file, "base.opt");
+  EXPECT_TRUE(temp_files(env.model_dir).empty());
+}
+
+TEST_F(FileCommandTest, SaveAsANameThatBecomesTheCurrentFileDoesNotEmptyIt) {
+  fs::rename(env.opt_path, env.model_dir + "/base.OPT");
+  env.write_ini({env.model_dir, "calvane.exe", "base.OPT", env.data_dir, env.access_exe});
+  start();
+  host.messages.clear();
+  chooser.setNextFileName(env.model_dir + "/base");
+  trigger("MnuFiles2");
+  std::string text = read_file(env.model_dir + "/base.OPT");
+  EXPECT_THAT(text, HasSubstr("/OPTIONS/"));
+  EXPECT_THAT(text, HasSubstr("/MY OWN PACKET/"));
+  EXPECT_EQ(state.opt_file, "base.OPT");
+}
+
+TEST_F(FileCommandTest, CancelledSaveAsReportsStepTwo) {
+  started();
+  chooser.setNextCancel();
+  trigger("MnuFiles2");
+  EXPECT_EQ(state.opt_file, "base.opt");
+  EXPECT_EQ(host.message_texts(),
+            std::vector<std::string>{"Error: Cannot save file: Cancel was selected."});
+  EXPECT_EQ(env.log_lines().back(), "Cancelled error  2 ");
+}
+
+}  // namespace
+}  // namespace cv::test

@@ -1,0 +1,151 @@
+// The file selection dialog over QFileDialog.
+#include "platform/qt/qt_file_chooser.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+
+#include "state/errors.h"
+#include "support/scratch_dir.h"
+
+namespace cv::test {
+namespace {
+
+struct FilterCase {
+  std::string filter;
+  QStringList expected;
+};
+
+class QtFilterTest : public ::testing::TestWithParam<FilterCase> {};
+
+TEST_P(QtFilterTest, ConvertsEachPair) {
+  EXPECT_EQ(qt_name_filters(GetParam().filter), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Filters, QtFilterTest,
+    ::testing::Values(FilterCase{"Option files (*.opt)| *.opt |All files (*.*) | *.*",
+                                 {"Option files (*.opt)", "All files (*)"}},
+                      FilterCase{
+                          "option (*.opt)|*.opt |text files (*.txt)|*.txt|All files (*.*)|*.*",
+                          {"option (*.opt)", "text files (*.txt)", "All files (*)"}},
+                      FilterCase{"(*.me)|*.me", {"(*.me)"}},
+                      FilterCase{"Growth Files (*.grw) | *.grw | All files (*.*) |  *.*",
+                                 {"Growth Files (*.grw)", "All files (*)"}},
+                      FilterCase{"Allocation|*.alo;*.xrf", {"Allocation (*.alo *.xrf)"}}));
+
+// Shows the chooser and lets handle() act on the dialog once it is up.
+template <class F>
+std::optional<std::string> show_with(QtFileChooser& chooser, bool save, F handle) {
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    handle(*dialog);
+  });
+  std::optional<std::string> before = chooser.FileName;
+  if (save)
+    chooser.ShowSave();
+  else
+    chooser.ShowOpen();
+  return chooser.FileName;
+}
+
+TEST(QtFileChooser, SetsTheDialogUpFromItsProperties) {
+  ScratchDir dir;
+  QtFileChooser chooser;
+  chooser.Filter = "Option files (*.opt)| *.opt |All files (*.*) | *.*";
+  chooser.FilterIndex = 2;
+  chooser.DialogTitle = "Save option file as ";
+  chooser.InitDir = dir.path();
+  chooser.FileName = "base.opt";
+  chooser.Flags = 10;
+  QFileDialog dialog;
+  chooser.configure(dialog, true);
+  EXPECT_EQ(dialog.windowTitle(), "Save option file as ");
+  EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
+  EXPECT_EQ(dialog.selectedNameFilter(), "All files (*)");
+  EXPECT_EQ(dialog.directory().absolutePath().toStdString(), dir.path());
+  EXPECT_FALSE(dialog.testOption(QFileDialog::DontConfirmOverwrite));
+  EXPECT_FALSE(dialog.filter() & QDir::CaseSensitive);
+
+  chooser.Flags = 0;
+  QFileDialog plain;
+  chooser.configure(plain, true);
+  EXPECT_TRUE(plain.testOption(QFileDialog::DontConfirmOverwrite));
+}
+
+TEST(QtFileChooser, ConfirmedChoiceGivesThePathAndTitle) {
+  ScratchDir dir;
+  write_file(dir.path() + "/Run.OPT", "x");
+  QtFileChooser chooser;
+  chooser.Filter = "Option files (*.opt)| *.opt |All files (*.*) | *.*";
+  chooser.InitDir = dir.path();
+  chooser.CancelError = true;
+  show_with(chooser, false, [&](QFileDialog& d) {
+    d.selectFile(QString::fromStdString(dir.path() + "/Run.OPT"));
+    static_cast<QDialog&>(d).accept();
+  });
+  EXPECT_EQ(chooser.FileName, dir.path() + "/Run.OPT");
+  EXPECT_EQ(chooser.FileTitle, "Run.OPT");
+}
+
+TEST(QtFileChooser, CancelFailsWhenCancelErrorIsSet) {
+  QtFileChooser chooser;
+  chooser.CancelError = true;
+  chooser.FileName = "kept.opt";
+  try {
+    show_with(chooser, false, [](QFileDialog& d) { d.reject(); });
+    FAIL() << "no failure";
+  } catch (const HostError& e) {
+    EXPECT_EQ(e.number(), err::dialog_cancelled);
+  }
+}
+
+TEST(QtFileChooser, CancelReturnsAndKeepsTheFileNameOtherwise) {
+  QtFileChooser chooser;
+  chooser.CancelError = false;
+  chooser.FileName = "kept.opt";
+  show_with(chooser, true, [](QFileDialog& d) { d.reject(); });
+  EXPECT_EQ(chooser.FileName, "kept.opt");
+}
+
+// The names the dialog lists in its folder once it has read it.
+QStringList listed_names(QFileDialog& d) {
+  auto* model = d.findChild<QFileSystemModel*>();
+  auto* view = d.findChild<QAbstractItemView*>("listView");
+  if (!model || !view) return {};
+  QModelIndex root = view->rootIndex();
+  (void)QTest::qWaitFor([&] { return view->model()->rowCount(root) > 0; }, 5000);
+  QStringList names;
+  for (int r = 0; r < view->model()->rowCount(root); ++r)
+    names << view->model()->index(r, 0, root).data().toString();
+  names.sort();
+  return names;
+}
+
+TEST(QtFileChooser, PatternsMatchWithoutRegardToCaseAndStarDotStarListsEveryFile) {
+  ScratchDir dir;
+  for (const char* n : {"A.OPT", "b.opt", "c.txt", "README"}) write_file(dir.path() + "/" + n, "");
+  QtFileChooser chooser;
+  chooser.Filter = "Option files (*.opt)| *.opt |All files (*.*) | *.*";
+  chooser.InitDir = dir.path();
+  QStringList options, all;
+  show_with(chooser, false, [&](QFileDialog& d) {
+    options = listed_names(d);
+    d.selectNameFilter("All files (*)");
+    QTest::qWait(50);
+    all = listed_names(d);
+    d.reject();
+  });
+  EXPECT_EQ(options, (QStringList{"A.OPT", "b.opt"}));
+  EXPECT_EQ(all, (QStringList{"A.OPT", "README", "b.opt", "c.txt"}));
+}
+
+}  // namespace
+}  // namespace cv::test

@@ -1,0 +1,139 @@
+// The desktop host: its directories, clock texts, programs and the lock
+// that marks a running copy.
+#include "platform/qt/qt_host.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QLocale>
+#include <cstdlib>
+#include <filesystem>
+
+#include "state/errors.h"
+#include "support/scratch_dir.h"
+
+namespace cv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class EnvVar {
+ public:
+  EnvVar(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~EnvVar() {
+    if (old_)
+      ::setenv(name_, old_->c_str(), 1);
+    else
+      ::unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(QtHostDirs, HomeOverridesBoth) {
+  HostDirs d = choose_host_dirs(std::string("/some/home"), "/usr/bin");
+  EXPECT_EQ(d.program_dir, "/some/home");
+  EXPECT_EQ(d.state_dir, "/some/home");
+}
+
+TEST(QtHostDirs, WritableProgramDirectoryHoldsBoth) {
+  ScratchDir exe;
+  HostDirs d = choose_host_dirs(std::nullopt, exe.path());
+  EXPECT_EQ(d.program_dir, exe.path());
+  EXPECT_EQ(d.state_dir, exe.path());
+}
+
+TEST(QtHostDirs, UnusableProgramDirectoryFallsBackToTheUserDirectories) {
+  ScratchDir xdg;
+  EnvVar config("XDG_CONFIG_HOME", xdg.path() + "/config");
+  EnvVar state("XDG_STATE_HOME", xdg.path() + "/state");
+  HostDirs d = choose_host_dirs(std::nullopt, xdg.path() + "/no-such-dir");
+  EXPECT_EQ(d.program_dir, xdg.path() + "/config/cv-gui");
+  EXPECT_EQ(d.state_dir, xdg.path() + "/state/cv-gui");
+  EXPECT_TRUE(fs::is_directory(d.program_dir));
+  EXPECT_TRUE(fs::is_directory(d.state_dir));
+}
+
+TEST(QtHost, SourceDateEpochFixesTheTime) {
+  QtHost host({"/tmp", "/tmp"});
+  EnvVar epoch("SOURCE_DATE_EPOCH", "852199200");  // 1997-01-02 10:00 UTC
+  QString expected = QLocale::system().toString(QDateTime::fromSecsSinceEpoch(852199200, Qt::UTC),
+                                                QLocale::ShortFormat);
+  EXPECT_EQ(host.now_text(), expected.toStdString());
+  EXPECT_EQ(host.now_text(), host.now_text());
+}
+
+TEST(QtHost, FileTimesUseTheShortDateAndTimeFormat) {
+  QtHost host({"/tmp", "/tmp"});
+  QString expected =
+      QLocale::system().toString(QDateTime::fromSecsSinceEpoch(852199200), QLocale::ShortFormat);
+  EXPECT_EQ(host.format_time(852199200), expected.toStdString());
+}
+
+TEST(QtHost, StartedProgramRunsInItsDirectoryAndIsSeenToEnd) {
+  ScratchDir dir;
+  std::string work = dir.make_dir("work dir; 'quoted'");
+  write_script(dir.path() + "/model", "pwd > \"$1\"\n");
+  QtHost host({dir.path(), dir.path()});
+  long long pid = host.start_program(dir.path() + "/model", {"out file.txt"}, work);
+  ASSERT_GT(pid, 0);
+  // The program ends by itself: wait for it, a bounded number of polls.
+  bool ended = false;
+  for (int i = 0; i < 2000 && !ended; ++i) {
+    ended = !host.is_running(pid);
+    if (!ended) host.process_events();
+  }
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(read_file(work + "/out file.txt"), work + "\n");
+}
+
+TEST(QtHost, ProgramThatCannotStartFailsWithFileNotFound) {
+  QtHost host({"/tmp", "/tmp"});
+  try {
+    host.start_program("/no/such/program", {}, "/tmp");
+    FAIL() << "started";
+  } catch (const HostError& e) {
+    EXPECT_EQ(e.number(), err::file_not_found);
+  }
+}
+
+TEST(QtHost, EditorFromTheEnvironmentGetsTheFile) {
+  ScratchDir dir;
+  write_script(dir.path() + "/editor", "echo \"$1\" > \"$(dirname \"$0\")/opened\"\n");
+  EnvVar editor("CVGUI_EDITOR", dir.path() + "/editor");
+  QtHost host({dir.path(), dir.path()});
+  host.start_editor(dir.path() + "/my file.opt");
+  for (int i = 0; i < 2000 && !fs::exists(dir.path() + "/opened"); ++i) host.process_events();
+  // The editor may still be writing: wait for the line to be complete.
+  std::string text;
+  for (int i = 0; i < 2000 && text.find('\n') == std::string::npos; ++i) {
+    text = read_file(dir.path() + "/opened");
+    if (text.find('\n') == std::string::npos) host.process_events();
+  }
+  EXPECT_EQ(text, dir.path() + "/my file.opt\n");
+}
+
+TEST(QtHost, MissingEditorFails) {
+  EnvVar editor("CVGUI_EDITOR", "/no/such/editor");
+  QtHost host({"/tmp", "/tmp"});
+  EXPECT_THROW(host.start_editor("/tmp/x.opt"), HostError);
+}
+
+TEST(QtHost, SecondCopyWithTheSameProgramDirectorySeesTheFirst) {
+  ScratchDir dir, other;
+  QtHost first({dir.path(), dir.path()});
+  QtHost second({dir.path(), dir.path()});
+  QtHost elsewhere({other.path(), other.path()});
+  EXPECT_FALSE(first.other_copy_running());
+  EXPECT_TRUE(second.other_copy_running());
+  EXPECT_FALSE(elsewhere.other_copy_running());
+  EXPECT_NE(first.lock_path(), elsewhere.lock_path());
+}
+
+}  // namespace
+}  // namespace cv::test

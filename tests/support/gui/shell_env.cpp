@@ -1,0 +1,120 @@
+#include "support/gui/shell_env.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <filesystem>
+#include <sstream>
+
+namespace cv::test {
+
+std::string shell_option_text(const std::string& title, const std::string& message,
+                              const std::string& output) {
+  const std::vector<std::string> lines = {
+      "Written by Calvane interface at 1/2/1997 10:00:00 AM",
+      "/OPTIONS/",
+      "Title 1            : " + title,
+      "Title 2            : second title",
+      "Fuel RVP for gas   : 9.0",
+      "Oxygen Weight %    : 2.0",
+      "Gas sulfur %       : 0.0339",
+      "Diesel sulfur %    : 0.33",
+      "CNG/LPG sulfur %   : 0.003",
+      "Minimum temper. (F): 60",
+      "Maximum temper. (F): 84",
+      "Average temper. (F): 75",
+      "Altitude of region : LOW",
+      "/END/",
+      "/PERIOD/",
+      "Period type        : Annual",
+      "Summation type     : Typical day",
+      "Year of episode    : 1996",
+      "Season of year     : ",
+      "Month of year      : ",
+      "Weekday or weekend : Weekday",
+      "/END/",
+      "/REGION/",
+      "Region Level       : US TOTAL",
+      "/END/",
+      "/ALLOC FILES/",
+      "/END/",
+      "/POP FILES/",
+      "/END/",
+      "/EMFAC FILES/",
+      "THC exhaust        : emsfac/ExhThc.emf",
+      "/END/",
+      "/RUNFILES/",
+      "MESSAGE            : " + message,
+      "OUTPUT DATA        : " + output,
+      "/END/",
+      "/MY OWN PACKET/",
+      "kept as it is",
+      "/END/",
+  };
+  std::string text;
+  for (const auto& l : lines) text += l + "\r\n";
+  return text;
+}
+
+ShellEnv::ShellEnv() : root("cvgui-shell") {
+  home = root.make_dir("home");
+  model_dir = root.make_dir("model");
+  root.make_dir("model/outputs");
+  model_exe_path = model_dir + "/calvane.exe";
+  write_script(model_exe_path, "exit 0\n");
+  opt_path = model_dir + "/base.opt";
+  write_file(opt_path, shell_option_text());
+  data_dir = root.make_dir("data");
+  write_file(data_dir + "/data.me", "");
+  access_exe = root.make_dir("access") + "/msaccess.exe";
+  write_script(access_exe, "exit 0\n");
+}
+
+void ShellEnv::write_ini(const std::vector<std::string>& values) {
+  static const char* const keys[] = {":model directory", ":model executable", ":input option file",
+                                     ":Data dir", ":ACCESS executable"};
+  std::string text;
+  for (size_t i = 0; i < values.size(); ++i)
+    text += values[i] + (i < 5 ? std::string("\t") + keys[i] : std::string()) + "\r\n";
+  write_file(ini_path(), text);
+}
+
+void ShellEnv::write_ini() {
+  write_ini({model_dir, "calvane.exe", "base.opt", data_dir, access_exe});
+}
+
+std::vector<std::string> ShellEnv::log_lines() const {
+  std::istringstream in(read_file(home + "/region.txt"));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+ShellTest::ShellTest() {
+  host.program_directory = env.home;
+}
+
+ShellTest::~ShellTest() {
+  gui.reset();
+  process_deferred_deletes();
+}
+
+CVGui& ShellTest::window() {
+  if (!gui) gui = std::make_unique<CVGui>(state, host, db, chooser);
+  return *gui;
+}
+
+CVGui& ShellTest::start() {
+  window().startup();
+  return *gui;
+}
+
+QAction* find_action(QWidget* window, const std::string& name) {
+  return window->findChild<QAction*>(QString::fromStdString(name));
+}
+
+void process_deferred_deletes() {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+}
+
+}  // namespace cv::test

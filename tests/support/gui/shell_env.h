@@ -1,0 +1,67 @@
+// A model installation in a scratch directory for main-window tests: a
+// home directory (cv-gui.ini, region.txt), a model directory with the core
+// model, a starting option file and an outputs folder, a data directory and
+// a database program; plus the main window built on recording fakes.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/cv_gui.h"
+#include "state/scenario.h"
+#include "support/fake_reports_db.h"
+#include "support/recording_host.h"
+#include "support/scratch_dir.h"
+#include "support/scripted_chooser.h"
+
+namespace cv::test {
+
+// An option file with every mandatory packet; the run files name the
+// message and output files given.
+std::string shell_option_text(const std::string& title = "BASE RUN",
+                              const std::string& message = "outputs\\run.msg",
+                              const std::string& output = "outputs\\run.out");
+
+struct ShellEnv {
+  ShellEnv();
+
+  ScratchDir root;
+  std::string home, model_dir, model_exe_path, opt_path, data_dir, access_exe;
+
+  // cv-gui.ini with the given five values, or the installation's own.
+  void write_ini(const std::vector<std::string>& values);
+  void write_ini();
+  std::string ini_path() const { return home + "/cv-gui.ini"; }
+  // The lines of region.txt.
+  std::vector<std::string> log_lines() const;
+};
+
+// The main window on the fakes, in the installation's home directory.
+class ShellTest : public ::testing::Test {
+ protected:
+  ShellTest();
+  ~ShellTest() override;
+
+  // Builds the window (once) and runs its start-up.
+  CVGui& start();
+  CVGui& window();
+
+  ShellEnv env;
+  RecordingHost host;
+  ScriptedChooser chooser;
+  FakeReportsDb db;
+  Scenario state;
+  std::unique_ptr<CVGui> gui;
+};
+
+// The window's action with that object name (nullptr when there is none).
+QAction* find_action(QWidget* window, const std::string& name);
+
+// Deletes the windows closed since the last call.
+void process_deferred_deletes();
+
+}  // namespace cv::test
