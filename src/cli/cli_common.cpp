@@ -131,17 +131,18 @@ Session::Session(const Arguments& args, bool echo)
       host(echo),
       db(make_reports_db(),
          args.db ? std::optional<std::string>(existing_file(*args.db)) : std::nullopt) {
+  // Arguments are the terminal's UTF-8; the scenario holds Windows-1252.
   std::string file = absolute_path(args.file);
   if (has_drive(file)) {
-    state.opt_dir = dir_part(file);
-    state.opt_file = file_part(file);
+    state.opt_dir = path_text(dir_part(file));
+    state.opt_file = path_text(file_part(file));
   } else {
     fsys::path p(file);
-    state.opt_dir = p.parent_path().string();
-    state.opt_file = p.filename().string();
+    state.opt_dir = path_text(p.parent_path().string());
+    state.opt_file = path_text(p.filename().string());
   }
-  state.model_dir = args.model_dir ? absolute_path(*args.model_dir) : state.opt_dir;
-  if (args.data_dir) state.data_dir = absolute_path(*args.data_dir);
+  state.model_dir = args.model_dir ? path_text(absolute_path(*args.model_dir)) : state.opt_dir;
+  if (args.data_dir) state.data_dir = path_text(absolute_path(*args.data_dir));
   state.case_insensitive_fs = args.case_insensitive;
 }
 

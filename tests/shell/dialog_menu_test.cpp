@@ -33,15 +33,17 @@ class DialogMenuTest : public ShellTest, public ::testing::WithParamInterface<Me
   CVGui& start_with_choosers() {
     env.write_ini();
     CVGui& w = window();
-    w.set_chooser_factory(
-        [](QWidget*) -> std::unique_ptr<FileChooser> { return std::make_unique<ScriptedChooser>(); });
+    w.set_chooser_factory([](QWidget*) -> std::unique_ptr<FileChooser> {
+      return std::make_unique<ScriptedChooser>();
+    });
     return start();
   }
 };
 
 QDialog* open_dialog_named(QWidget* w, const std::string& caption) {
   for (QWidget* top : QApplication::topLevelWidgets())
-    if (auto* d = qobject_cast<QDialog*>(top); d && d->isVisible() && d->windowTitle().toStdString() == caption)
+    if (auto* d = qobject_cast<QDialog*>(top);
+        d && d->isVisible() && d->windowTitle().toStdString() == caption)
       return d;
   (void)w;
   return nullptr;
@@ -63,19 +65,21 @@ TEST_P(DialogMenuTest, ItemOpensItsDialogOnceAndKeepsIt) {
   first->reject();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Menus, DialogMenuTest,
-    ::testing::Values(MenuDialog{"MnuScen0", "Options"}, MenuDialog{"MnuScen1", "Period"},
-                      MenuDialog{"MnuScen2", "Region"}, MenuDialog{"MnuScen3", "Sources"},
-                      MenuDialog{"mnuadvopt0", "Geographic Allocation"},
-                      MenuDialog{"mnuadvopt1", "Temporal Allocation"},
-                      MenuDialog{"mnuadvopt2", "Growth"},
-                      MenuDialog{"mnuadvopt3", "Equipment Population"},
-                      MenuDialog{"mnuadvopt4", "Phase In"}, MenuDialog{"mnuadvopt5", "EmissionFactors"},
-                      MenuDialog{"mnuadvopt6", "Deterioration Factors"},
-                      MenuDialog{"mnuadvopt7", "Activity"},
-                      MenuDialog{"mnuadvopt8", "Optional Output"}),
-    [](const auto& info) { return std::string(info.param.item); });
+INSTANTIATE_TEST_SUITE_P(Menus, DialogMenuTest,
+                         ::testing::Values(MenuDialog{"MnuScen0", "Options"},
+                                           MenuDialog{"MnuScen1", "Period"},
+                                           MenuDialog{"MnuScen2", "Region"},
+                                           MenuDialog{"MnuScen3", "Sources"},
+                                           MenuDialog{"mnuadvopt0", "Geographic Allocation"},
+                                           MenuDialog{"mnuadvopt1", "Temporal Allocation"},
+                                           MenuDialog{"mnuadvopt2", "Growth"},
+                                           MenuDialog{"mnuadvopt3", "Equipment Population"},
+                                           MenuDialog{"mnuadvopt4", "Phase In"},
+                                           MenuDialog{"mnuadvopt5", "EmissionFactors"},
+                                           MenuDialog{"mnuadvopt6", "Deterioration Factors"},
+                                           MenuDialog{"mnuadvopt7", "Activity"},
+                                           MenuDialog{"mnuadvopt8", "Optional Output"}),
+                         [](const auto& info) { return std::string(info.param.item); });
 
 TEST_F(DialogMenuTest, PeriodItemLogsBeforeOpening) {
   CVGui& w = start_with_choosers();
