@@ -218,9 +218,8 @@ Model& model() {
   return m;
 }
 
-// One read of big.opt into a new scenario and one write of it to out.opt.
-void read_then_write(QuietHost& host, NoShell& shell, cv::ReportsDb& db) {
-  cv::Scenario s;
+// A read of big.opt into s, set up as the program sets it up.
+void read_big_file(cv::Scenario& s, QuietHost& host, NoShell& shell, cv::ReportsDb& db) {
   cv::load_state_table(s);
   s.model_dir = model().dir;
   s.opt_dir = s.out_opt_dir = model().dir;
@@ -231,7 +230,17 @@ void read_then_write(QuietHost& host, NoShell& shell, cv::ReportsDb& db) {
   if (s.regions.size() != model().counties.size())
     throw std::runtime_error("the region validation kept " + std::to_string(s.regions.size()) +
                              " counties");
+}
+
+void write_big_file(cv::Scenario& s, QuietHost& host) {
   if (!cv::write_option_file(s, host)) throw std::runtime_error("the write failed");
+}
+
+// One read of big.opt into a new scenario and one write of it to out.opt.
+void read_then_write(QuietHost& host, NoShell& shell, cv::ReportsDb& db) {
+  cv::Scenario s;
+  read_big_file(s, host, shell, db);
+  write_big_file(s, host);
 }
 
 // The same file copied line by line, as a plain program does it.
@@ -275,6 +284,32 @@ void BM_ReadThenWriteOptionFile(benchmark::State& state) {
   if (!host.messages.empty()) state.SkipWithError(host.messages.front().c_str());
 }
 BENCHMARK(BM_ReadThenWriteOptionFile)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The two halves of the round trip on their own.
+void BM_ReadOptionFile(benchmark::State& state) {
+  model();
+  QuietHost host;
+  NoShell shell;
+  auto db = cv::make_reports_db();
+  for (auto _ : state) {
+    cv::Scenario s;
+    read_big_file(s, host, shell, *db);
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * total_lines));
+}
+BENCHMARK(BM_ReadOptionFile)->Unit(benchmark::kMillisecond);
+
+void BM_WriteOptionFile(benchmark::State& state) {
+  model();
+  QuietHost host;
+  NoShell shell;
+  auto db = cv::make_reports_db();
+  cv::Scenario s;
+  read_big_file(s, host, shell, *db);
+  for (auto _ : state) write_big_file(s, host);
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * total_lines));
+}
+BENCHMARK(BM_WriteOptionFile)->Unit(benchmark::kMillisecond);
 
 // validate_region over every county code (goal: all of them under 50 ms).
 void BM_ValidateRegionEveryCounty(benchmark::State& state) {

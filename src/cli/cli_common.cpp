@@ -1,5 +1,6 @@
 #include "cli/cli_common.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -67,6 +68,11 @@ bool is_file(const std::string& native) {
   return fsys::is_regular_file(native, ec);
 }
 
+std::string trim_trailing_separator(std::string text) {
+  while (text.size() > 3 && (text.back() == '\\' || text.back() == '/')) text.pop_back();
+  return text;
+}
+
 }  // namespace
 
 std::string existing_file(const std::string& text) {
@@ -108,7 +114,13 @@ Arguments parse_arguments(int argc, char** argv, const CommandOptions& accepted)
   return a;
 }
 
+bool has_drive(const std::string& text) {
+  return text.size() >= 2 && std::isalpha(static_cast<unsigned char>(text[0])) && text[1] == ':';
+}
+
 std::string absolute_path(const std::string& text) {
+  // "C:\MODEL\BASE.OPT" stays as it is: the drive map resolves it.
+  if (has_drive(text)) return text.size() > 3 ? trim_trailing_separator(text) : text;
   std::string p = fsys::absolute(fsys::path(text)).lexically_normal().string();
   while (p.size() > 1 && p.back() == '/') p.pop_back();
   return p;
@@ -119,11 +131,18 @@ Session::Session(const Arguments& args, bool echo)
       host(echo),
       db(make_reports_db(),
          args.db ? std::optional<std::string>(existing_file(*args.db)) : std::nullopt) {
-  fsys::path p(absolute_path(args.file));
-  state.opt_dir = p.parent_path().string();
-  state.opt_file = p.filename().string();
-  state.model_dir = args.model_dir ? absolute_path(*args.model_dir) : state.opt_dir;
-  if (args.data_dir) state.data_dir = absolute_path(*args.data_dir);
+  // Arguments are the terminal's UTF-8; the scenario holds Windows-1252.
+  std::string file = absolute_path(args.file);
+  if (has_drive(file)) {
+    state.opt_dir = path_text(dir_part(file));
+    state.opt_file = path_text(file_part(file));
+  } else {
+    fsys::path p(file);
+    state.opt_dir = path_text(p.parent_path().string());
+    state.opt_file = path_text(p.filename().string());
+  }
+  state.model_dir = args.model_dir ? path_text(absolute_path(*args.model_dir)) : state.opt_dir;
+  if (args.data_dir) state.data_dir = path_text(absolute_path(*args.data_dir));
   state.case_insensitive_fs = args.case_insensitive;
 }
 

@@ -48,8 +48,10 @@ struct CommandOptions {
 Arguments parse_arguments(int argc, char** argv, const CommandOptions& accepted);
 
 // A native absolute path for a path given on the command line, without a
-// trailing separator.
+// trailing separator. A path with a drive letter ("C:\MODEL") is kept as
+// it is, for the drive map to resolve.
 std::string absolute_path(const std::string& text);
+bool has_drive(const std::string& text);
 
 // The reports database of a run: the engine, opened at --db when given
 // (whatever path the program would open), else where the program opens it.

@@ -43,7 +43,8 @@ struct CommandEntry {
 };
 
 const CommandEntry commands[] = {
-    {"show", cv::cli::show_main}, {"save", cv::cli::save_main},
+    {"show", cv::cli::show_main},
+    {"save", cv::cli::save_main},
     {"sql", cv::cli::sql_main},
 };
 

@@ -119,7 +119,8 @@ int save_main(int argc, char** argv) {
   Session session(args, true);
   std::string target = out_native(*args.out);
   if (same_file(target, session.file_native()))
-    throw CliError("OUT must differ from FILE: " + *args.out + " is " + args.file);
+    throw CliError("OUT must differ from FILE: " + *args.out + " names the same file as " +
+                   args.file);
   session.read();
   apply_state_json(patch, session.state);
   write_out(session, *args.out, target);

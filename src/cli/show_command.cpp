@@ -35,7 +35,9 @@ class Printer {
   explicit Printer(std::ostream& out) : out_(out) {}
   // "label              : value", the label padded as in the option file.
   void line(const std::string& label, const std::string& value) {
-    out_ << pad_right(label, 19) << ": " << cp1252_to_utf8(value) << '\n';
+    out_ << pad_right(label, 19) << ':';
+    if (!value.empty()) out_ << ' ' << cp1252_to_utf8(value);
+    out_ << '\n';
   }
   void item(const std::string& text) { out_ << "  " << cp1252_to_utf8(text) << '\n'; }
   void blank() { out_ << '\n'; }
@@ -92,19 +94,22 @@ void print_alloc_list(Printer& p, const std::string& label, const AllocList& lis
   for (const auto& e : list.entries()) p.item(e.item->descriptor + e.item->allocfile);
 }
 
+void print_factor_files(Printer& p, const std::string& label,
+                        const std::array<std::string, pollutant_count>& files) {
+  int given = 0;
+  for (const auto& f : files) given += !trim(f).empty();
+  p.line(label, std::to_string(given));
+  for (int i = 0; i < pollutant_count; ++i)
+    if (!trim(files[i]).empty()) p.item(pad_right(pollutant_labels[i], 19) + ": " + files[i]);
+}
+
 void print_files(Printer& p, const Scenario& s) {
   print_alloc_list(p, "Alloc files", s.alloc_files);
   print_alloc_list(p, "Pop files", s.pop_files);
   p.line("Growth files", std::to_string(s.growth_files.size()));
   for (const auto& f : s.growth_files) p.item(f);
-  p.line("Emission factors", "");
-  for (int i = 0; i < pollutant_count; ++i)
-    if (!trim(s.emfac_files[i]).empty())
-      p.item(pad_right(pollutant_labels[i], 19) + ": " + s.emfac_files[i]);
-  p.line("Deterioration", "");
-  for (int i = 0; i < pollutant_count; ++i)
-    if (!trim(s.deter_files[i]).empty())
-      p.item(pad_right(pollutant_labels[i], 19) + ": " + s.deter_files[i]);
+  print_factor_files(p, "Emission factors", s.emfac_files);
+  print_factor_files(p, "Deterioration", s.deter_files);
   p.line("Run files", "");
   for (int i = 0; i < run_file_count; ++i)
     p.item(std::string(run_descriptors[i]) + "        : " + s.run_files[i]);

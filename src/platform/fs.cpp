@@ -22,7 +22,7 @@ std::optional<std::string> find_ignoring_case(const std::string& dir, const std:
   if (!d) return std::nullopt;
   std::optional<std::string> found;
   while (dirent* e = ::readdir(d)) {
-    if (iequals(e->d_name, name)) {
+    if (iequals(utf8_to_cp1252(e->d_name), utf8_to_cp1252(name))) {
       found = e->d_name;
       break;
     }
@@ -85,8 +85,12 @@ std::optional<std::string> drive_root(char letter) {
   return target;
 }
 
-std::optional<std::string> native_path(const std::string& path_text) {
-  std::string p = path_text;
+std::string path_text(const std::string& native) {
+  return utf8_to_cp1252(native);
+}
+
+std::optional<std::string> native_path(const std::string& text) {
+  std::string p = cp1252_to_utf8(text);
   for (char& c : p)
     if (c == '\\') c = '/';
   if (p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]))) {
@@ -155,10 +159,11 @@ std::vector<std::string> list_files(const std::string& dir_text, const std::stri
   while (dirent* e = ::readdir(h)) {
     std::string name = e->d_name;
     if (name.empty() || name[0] == '.') continue;
-    if (!wildcard_match(pattern, name)) continue;
+    std::string name_text = path_text(name);
+    if (!wildcard_match(pattern, name_text)) continue;
     struct stat st;
     if (::stat((d + "/" + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    names.push_back(name);
+    names.push_back(name_text);
   }
   ::closedir(h);
   return names;

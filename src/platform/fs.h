@@ -12,9 +12,17 @@
 
 namespace cv {
 
+// Path texts are Windows-1252 like every text of the scenario; native paths
+// are the file system's bytes (UTF-8). native_path converts one way and
+// path_text the other.
+//
 // The native path a path text names. Relative texts stay relative (to the
 // current directory). nullopt when a drive letter cannot be mapped.
 std::optional<std::string> native_path(const std::string& path_text);
+
+// The path text (Windows-1252) of a native path, e.g. a directory the host
+// reports, so it can be stored and joined like any other path text.
+std::string path_text(const std::string& native);
 
 enum class FileKind { File, Directory };
 // Part of the start-up checks: kind File matches ordinary files only, kind

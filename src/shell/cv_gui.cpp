@@ -1,5 +1,11 @@
 #include "shell/cv_gui.h"
 
+#include "dialogs/inputs/advanced_dialogs.h"
+#include "dialogs/scenario/options.h"
+#include "dialogs/scenario/period.h"
+#include "dialogs/scenario/region.h"
+#include "dialogs/scenario/sources.h"
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QFontDatabase>
@@ -114,7 +120,7 @@ CVGui::CVGui(Scenario& state, Host& host, ReportsDb& db, FileChooser& maindlg, Q
   connect_dialogs();
 }
 
-CVGui::~CVGui() = default;
+
 
 void CVGui::build_controls() {
   auto* central = new QWidget;

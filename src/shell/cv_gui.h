@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "state/option_writer.h"
@@ -25,6 +26,11 @@ class Current;
 class frmdiag;
 class about;
 class Batch;
+class AdvancedDialogs;
+class Options;
+class Periodfrm;
+class Region;
+class sorces;
 
 class CVGui : public QMainWindow, public ShellHooks {
   Q_OBJECT
@@ -66,6 +72,22 @@ class CVGui : public QMainWindow, public ShellHooks {
   void update_run_caption();
 
   Services& services() { return sv_; }
+
+  // Makes the file chooser of each input-file dialog (the desktop makes a
+  // QtFileChooser; tests a scripted one). Set before the first dialog opens.
+  using MakeChooser = std::function<std::unique_ptr<FileChooser>(QWidget* parent)>;
+  void set_chooser_factory(MakeChooser make_chooser) { make_chooser_ = std::move(make_chooser); }
+
+  // The Scenario menu's dialogs (MnuScen elements 0 to 3) and the Advanced
+  // options menu's dialogs (mnuadvopt elements 0 to 8). Each is made at its
+  // first opening and kept for the whole run.
+  void open_scenario_dialog(int element);
+  void open_advanced_dialog(int element);
+  Options* options_dialog() const { return options_dlg_.get(); }
+  Periodfrm* period_dialog() const { return period_dlg_.get(); }
+  Region* region_dialog() const { return region_dlg_.get(); }
+  sorces* sources_dialog() const { return sources_dlg_.get(); }
+  AdvancedDialogs* advanced_dialogs() const { return advanced_dlgs_.get(); }
 
   // The controls, under their names.
   QLabel* VerLbl = nullptr;
@@ -139,6 +161,13 @@ class CVGui : public QMainWindow, public ShellHooks {
   ReportsDb& db_;
   FileChooser& maindlg_;
   Services sv_;
+
+  MakeChooser make_chooser_;
+  std::unique_ptr<Options> options_dlg_;
+  std::unique_ptr<Periodfrm> period_dlg_;
+  std::unique_ptr<Region> region_dlg_;
+  std::unique_ptr<sorces> sources_dlg_;
+  std::unique_ptr<AdvancedDialogs> advanced_dlgs_;
 };
 
 }  // namespace cv

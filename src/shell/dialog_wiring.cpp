@@ -1,11 +1,61 @@
 // The Scenario and Advanced options items of the main window open the
-// scenario and input-file dialogs; each item is connected here to its
-// dialog, which the main window owns for the whole run. The Period item
-// writes "Period selected" to the log before it opens its dialog.
+// scenario and input-file dialogs. Each dialog is made at its first opening
+// and then kept, with its members, for the whole run; choosing its item
+// again while it is open brings it to the front. The Period item writes
+// "Period selected" to the log before it opens its dialog.
+#include "dialogs/inputs/advanced_dialogs.h"
+#include "dialogs/scenario/options.h"
+#include "dialogs/scenario/period.h"
+#include "dialogs/scenario/region.h"
+#include "dialogs/scenario/sources.h"
+#include "platform/host.h"
+#include "platform/qt/qt_file_chooser.h"
 #include "shell/cv_gui.h"
 
 namespace cv {
+namespace {
 
-void CVGui::connect_dialogs() {}
+template <class Dialog>
+void open_kept(std::unique_ptr<Dialog>& dialog, Services& sv, QWidget* parent) {
+  if (!dialog) dialog = std::make_unique<Dialog>(sv, parent);
+  dialog->open_dialog();
+}
+
+}  // namespace
+
+// Defined here, where the dialog types are complete.
+CVGui::~CVGui() = default;
+
+void CVGui::connect_dialogs() {
+  for (int i = 0; i < static_cast<int>(MnuScen.size()); ++i)
+    connect(MnuScen[i], &QAction::triggered, this, [this, i] { open_scenario_dialog(i); });
+  for (int i = 0; i < static_cast<int>(mnuadvopt.size()); ++i)
+    connect(mnuadvopt[i], &QAction::triggered, this, [this, i] { open_advanced_dialog(i); });
+}
+
+void CVGui::open_scenario_dialog(int element) {
+  switch (element) {
+    case 0: open_kept(options_dlg_, sv_, this); break;
+    case 1:
+      host_.log_channel().write_line("Period selected");
+      open_kept(period_dlg_, sv_, this);
+      break;
+    case 2: open_kept(region_dlg_, sv_, this); break;
+    case 3: open_kept(sources_dlg_, sv_, this); break;
+    default: break;
+  }
+}
+
+void CVGui::open_advanced_dialog(int element) {
+  if (!advanced_dlgs_) {
+    MakeChooser make = make_chooser_;
+    if (!make)
+      make = [](QWidget* parent) -> std::unique_ptr<FileChooser> {
+        return std::make_unique<QtFileChooser>(parent);
+      };
+    advanced_dlgs_ = std::make_unique<AdvancedDialogs>(sv_, make, this);
+  }
+  advanced_dlgs_->open(element);
+}
 
 }  // namespace cv

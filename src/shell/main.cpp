@@ -22,7 +22,7 @@
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("cv-gui");
-  QApplication::setApplicationDisplayName("CV-GUI");
+  // No display name: the window system would append it to the caption.
   QApplication::setApplicationVersion(
       QString("%1.%2.%3").arg(cv::version_major).arg(cv::version_minor).arg(cv::version_revision));
   QApplication::setWindowIcon(QIcon(":/cvgui/logo.png"));

@@ -67,7 +67,7 @@ void CVGui::run_startup_steps() {
   s_.pop_changed = false;
   s_.out_opt_file = "";
 
-  std::string ini = join_path(host_.program_dir(), "cv-gui.ini");
+  std::string ini = join_path(path_text(host_.program_dir()), "cv-gui.ini");
   if (!file_exists(ini, FileKind::File)) {
     first_start();
   } else {
@@ -149,10 +149,10 @@ void CVGui::first_start() {
   choose_new_option_file();
   choose_data_dir();
   choose_db_program();
-  auto ini = native_path(join_path(host_.program_dir(), "cv-gui.ini"));
+  s_.ini_path = join_path(path_text(host_.program_dir()), "cv-gui.ini");
+  auto ini = native_path(s_.ini_path);
   if (!ini) throw HostError(err::path_not_found);
   write_config(s_, *ini);
-  s_.ini_path = *ini;
 }
 
 // --- The configuration file

@@ -141,6 +141,15 @@ TEST_F(SaveTest, AnExistingOutIsReplaced) {
   EXPECT_EQ(names, (std::vector<std::string>{"model", "out.opt"}));
 }
 
+TEST_F(SaveTest, AReaderThatEndsTheProgramWritesNothing) {
+  write_opt(replace_packet(base_lines(model), "/RUNFILES/",
+                           {"/RUNFILES/", "NO SUCH THING      : x", "/END/"}));
+  RunResult r = run_cv_opt({"save", opt, "--out", out}, dir.path(), fixed_time);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "Runfile descriptor not found NO SUCH THI\n");
+  EXPECT_FALSE(exists(out));
+}
+
 // ------------------------------------------------------------ letter case
 
 class SaveLetterCase : public SaveTest, public ::testing::WithParamInterface<bool> {};

@@ -296,6 +296,16 @@ TEST_F(CvOptTest, RelativeFileIsTakenFromTheCurrentDirectory) {
   EXPECT_EQ(j["opt_file"], "base.opt");
 }
 
+TEST_F(CvOptTest, AFileWithADriveLetterIsFoundThroughTheDriveMap) {
+  RunResult r = run_cv_opt({"show", "Q:\\MODEL\\BASE.OPT", "--json"}, dir.path(),
+                           {{"CVGUI_DRIVE_Q", dir.path()}, {"WINEPREFIX", dir.file("no-wine")}});
+  ASSERT_EQ(r.status, 0) << r.err;
+  json j = json::parse(r.out);
+  EXPECT_EQ(j["opt_dir"], "Q:\\MODEL");
+  EXPECT_EQ(j["opt_file"], "BASE.OPT");
+  EXPECT_EQ(j["regions"][0]["county"], "Los Angeles");  // Q:\MODEL\reports\reports.mdb
+}
+
 // ------------------------------------------------------------ letter case
 
 enum class CaseMode { Kept, Flag, Env };

@@ -16,8 +16,9 @@ namespace fsys = std::filesystem;
 class FsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = fsys::temp_directory_path() / ("cvfs_" + std::to_string(::getpid()) + "_" +
-                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    root = fsys::temp_directory_path() /
+           ("cvfs_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fsys::remove_all(root);
     fsys::create_directories(root / "Data" / "ALLOCATE");
     std::ofstream(root / "Data" / "ALLOCATE" / "CA_const.alo") << "x";
@@ -52,6 +53,19 @@ TEST_F(FsTest, FileKindsAndListing) {
   auto names = list_files(root.string() + "/data/allocate", "ca*.ALO");
   ASSERT_EQ(names.size(), 1u);  // not the hidden file, not the folder
   EXPECT_EQ(names[0], "CA_const.alo");
+}
+
+TEST_F(FsTest, PathTextsAreWindows1252AndNativePathsUtf8) {
+  // On disk (UTF-8): "Data/ALLOCATE/M\xc3\xa9xico_pop.alo"; as a path text
+  // (Windows-1252, any letter case): "...\m\xc9xico_POP.ALO".
+  std::ofstream(root / "Data" / "ALLOCATE" / "M\xc3\xa9xico_pop.alo") << "x";
+  std::string text = path_text(root.string()) + "\\data\\allocate\\m\xc9xico_POP.ALO";
+  auto p = native_path(text);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(*p, (root / "Data" / "ALLOCATE" / "M\xc3\xa9xico_pop.alo").string());
+  auto names = list_files(root.string() + "/Data/ALLOCATE", "m*.alo");
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(names[0], "M\xe9xico_pop.alo");
 }
 
 TEST(Wildcard, Matching) {

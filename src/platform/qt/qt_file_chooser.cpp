@@ -63,7 +63,7 @@ void QtFileChooser::configure(QFileDialog& dialog, bool save) const {
   if (!FileName.empty()) {
     std::optional<std::string> name;
     if (is_absolute_path(FileName)) name = native_path(FileName);
-    dialog.selectFile(to_qt(name ? *name : FileName));
+    dialog.selectFile(name ? QString::fromStdString(*name) : to_qt(FileName));
   }
 }
 

@@ -55,9 +55,7 @@ QMessageBox::Icon icon_for(MsgKind kind) {
 
 // A message box without a title shows the program's own name.
 QString caption_or_default(const std::string& title) {
-  if (!title.empty()) return to_qt(title);
-  QString name = QGuiApplication::applicationDisplayName();
-  return name.isEmpty() ? QStringLiteral("CV-GUI") : name;
+  return title.empty() ? QStringLiteral("CV-GUI") : to_qt(title);
 }
 
 std::string short_format(const QDateTime& dt) {

@@ -1,0 +1,128 @@
+#include "dialogs/inputs/factor_dialog.h"
+
+#include <QAction>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QVBoxLayout>
+
+#include "dialogs/inputs/input_file_rules.h"
+#include "platform/qt/qt_text.h"
+
+namespace cv {
+namespace {
+
+// Caption controls and texts of the nine fields, by pollutant index.
+struct FactorRow {
+  const char* label;
+  const char* caption;
+  const char* menu;  // menu caption; without "&" it is the pollutant's name
+};
+
+const std::array<FactorRow, pollutant_count> factor_rows{{
+    {"Label1", "THC Exh", "&THC exhaust"},
+    {"Label2", "CO Exhaust", "&CO exhaust"},
+    {"Label4", "NOX Exh", "&NOX exhaust"},
+    {"Label5", "PM Exhaust", "&PM exhaust"},
+    {"Label6", "BSFC", "&BSFC"},
+    {"Label8", "Crankcase", "C&rankcase"},
+    {"Label9", "Refueling", "Re&fueling"},
+    {"Label10", "Spillage", "&Spillage"},
+    {"Label11", "Diurnal", "&Diurnal"},
+}};
+
+const FactorConfig emiss_config{{"Emiss", "EmissionFactors", true, false, false},
+                                &Scenario::emfac_files,
+                                "emsfac",
+                                true,
+                                false};
+
+const FactorConfig deterior_config{{"Deterior", "Deterioration Factors", true, false, false},
+                                   &Scenario::deter_files,
+                                   "detfac",
+                                   false,
+                                   true};
+
+}  // namespace
+
+FactorDialog::FactorDialog(Services& sv, FileChooser& chooser, const FactorConfig& config,
+                           QWidget* parent)
+    : FileListDialog(sv, &chooser, config.pattern, parent), config_(config) {
+  auto* bar = new QMenuBar(this);
+  bar->setObjectName("menubar");
+  QMenu* mnuadel = bar->addMenu("&Add/Change files");
+  mnuadel->setObjectName("mnuadel");
+  auto* grid = new QGridLayout;
+  for (int k = 0; k < pollutant_count; ++k) {
+    const FactorRow& row = factor_rows[k];
+    QLabel* label = make_label(row.label, row.caption);
+    df_emfac_[k] = make_field("df_emfac" + QString::number(k), 56);
+    label->setBuddy(df_emfac_[k]);
+    grid->addWidget(label, k, 0);
+    grid->addWidget(df_emfac_[k], k, 1);
+    connect(df_emfac_[k], &QLineEdit::textChanged, this, [this] { field_edited(); });
+    // Enter in a field presses OK; OK is not the default button here.
+    connect(df_emfac_[k], &QLineEdit::returnPressed, this, [this] { ok_pressed(); });
+    mnuDF_[k] = mnuadel->addAction(row.menu);
+    mnuDF_[k]->setObjectName("mnuDF" + QString::number(k));
+    connect(mnuDF_[k], &QAction::triggered, this, [this, k] { pick_pollutant(k); });
+  }
+  auto* box = new QVBoxLayout(this);
+  box->setSizeConstraint(QLayout::SetFixedSize);
+  box->setMenuBar(bar);
+  box->addLayout(grid);
+  box->addSpacing(8);
+  box->addLayout(make_leave_buttons({"CmdLeave", 1, false}));
+}
+
+void FactorDialog::load_from_state() {
+  const FactorFiles& files = sv.state.*config_.files;
+  for (int k = 0; k < pollutant_count; ++k) df_emfac_[k]->setText(to_qt(files[k]));
+  field_edited();  // the filling counts as an edit
+}
+
+void FactorDialog::field_edited() {
+  if (config_.edits_mark_emfac) sv.state.emfac_changed = true;
+}
+
+void FactorDialog::pick_pollutant(int k) {
+  PickSettings p;
+  p.title = "Select a " + strip_accelerator(from_qt(mnuDF_[k]->text())) + " file";
+  p.filter = "All files (*.*)|*.*";
+  p.subfolder = config_.subfolder;
+  p.restore = RestoreDir::always;
+  auto path = pick(p);
+  if (!path) return;
+  df_emfac_[k]->setText(to_qt(*path));
+  field_edited();
+}
+
+void FactorDialog::testexist() {
+  ok_pressed();
+}
+
+bool FactorDialog::tests_pass() {
+  for (QLineEdit* f : df_emfac_)
+    if (!exists_or_tell(from_qt(f->text()), " does not exist")) return false;
+  return true;
+}
+
+void FactorDialog::commit() {
+  FactorFiles& files = sv.state.*config_.files;
+  bool any = false;
+  for (int k = 0; k < pollutant_count; ++k) {
+    files[k] = from_qt(df_emfac_[k]->text());
+    any = any || !files[k].empty();
+  }
+  if (config_.commit_sets_has_deter) sv.state.has_deter = any;
+}
+
+Emiss::Emiss(Services& sv, FileChooser& chooser, QWidget* parent)
+    : FactorDialog(sv, chooser, emiss_config, parent) {}
+
+Deterior::Deterior(Services& sv, FileChooser& chooser, QWidget* parent)
+    : FactorDialog(sv, chooser, deterior_config, parent) {}
+
+}  // namespace cv

@@ -1,0 +1,62 @@
+// Nine per-pollutant factor files, picked through the "&Add/Change files"
+// menu: the emission factor and deterioration factor dialogs.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "dialogs/inputs/file_list_dialog.h"
+#include "state/scenario.h"
+
+class QLineEdit;
+class QAction;
+
+namespace cv {
+
+using FactorFiles = std::array<std::string, pollutant_count>;
+
+struct FactorConfig {
+  PatternConfig pattern;
+  FactorFiles Scenario::*files;  // the scenario list the dialog edits
+  const char* subfolder;         // chooser folder under data_dir
+  bool edits_mark_emfac;         // every edit sets emfac_changed
+  bool commit_sets_has_deter;    // has_deter := any entry given
+};
+
+class FactorDialog : public FileListDialog {
+  Q_OBJECT
+
+ public:
+  // OK: the nine existence tests in order; only the first missing file is
+  // reported. When all pass the dialog closes.
+  void testexist();
+
+ protected:
+  FactorDialog(Services& sv, FileChooser& chooser, const FactorConfig& config, QWidget* parent);
+
+  void load_from_state() override;
+  bool tests_pass() override;
+  void commit() override;
+
+ private:
+  void pick_pollutant(int k);
+  void field_edited();
+
+  const FactorConfig& config_;
+  std::array<QLineEdit*, pollutant_count> df_emfac_{};
+  std::array<QAction*, pollutant_count> mnuDF_{};
+};
+
+class Emiss : public FactorDialog {
+  Q_OBJECT
+ public:
+  Emiss(Services& sv, FileChooser& chooser, QWidget* parent = nullptr);
+};
+
+class Deterior : public FactorDialog {
+  Q_OBJECT
+ public:
+  Deterior(Services& sv, FileChooser& chooser, QWidget* parent = nullptr);
+};
+
+}  // namespace cv

@@ -1,0 +1,31 @@
+#include "dialogs/inputs/input_file_rules.h"
+
+#include "state/scenario.h"
+#include "state/text.h"
+
+namespace cv {
+
+const char* const default_alloc_descriptor = "Allocation File    : ";
+const char* const population_descriptor = "Population file    :";
+
+std::string alloc_descriptor_for(const std::string& path) {
+  // Positions are 0-based here: the search starts at length - 14, the 1-based
+  // position length - 13, and never before the first character.
+  size_t start = path.size() > 14 ? path.size() - 14 : 0;
+  size_t sep = path.find_first_of("\\/", start);
+  if (sep == std::string::npos) return default_alloc_descriptor;
+  size_t underscore = path.find('_', sep);
+  if (underscore == std::string::npos) return default_alloc_descriptor;
+  std::string tail = lower(path.substr(underscore));
+  for (int i = 1; i <= 16; ++i)
+    if (tail == lower(alloc_suffix(i))) return alloc_label(i);
+  return default_alloc_descriptor;
+}
+
+std::string strip_accelerator(const std::string& caption) {
+  size_t amp = caption.find('&');
+  if (amp == std::string::npos) return caption;
+  return caption.substr(0, amp) + caption.substr(amp + 1);
+}
+
+}  // namespace cv

@@ -1,0 +1,96 @@
+// A list of file paths with Add / Delete / Replace and an edit field for the
+// selected entry: the geographic allocation, growth and population dialogs.
+// The list's lines are always refilled from the dialog's model of entries;
+// each dialog says where that model lives and adds its own rules.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "dialogs/inputs/file_list_dialog.h"
+
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace cv {
+
+struct PathListConfig {
+  PatternConfig pattern;
+  const char* frame;  // frame around the list; nullptr: none
+  const char* frame_caption;
+  const char* list;        // list control name
+  const char* edit;        // edit field name
+  const char* edit_label;  // caption control of the edit field; nullptr: none
+  const char* edit_caption;
+  const char* add;  // Add / Delete / Replace button names
+  const char* del;
+  const char* replace;
+  PickSettings add_pick;  // settings of Add's chooser
+  LeaveButtons leave;
+};
+
+class PathListDialog : public FileListDialog {
+  Q_OBJECT
+
+ protected:
+  PathListDialog(Services& sv, FileChooser& chooser, const PathListConfig& config, QWidget* parent);
+
+  // The dialog's model of entries, in list order.
+  virtual size_t entry_count() const = 0;
+  virtual std::string entry_path(size_t i) const = 0;
+  virtual void remove_entry(size_t i) = 0;
+
+  // Add, once the chosen file passed its test and the current directory is
+  // restored; the dialog's own duplicate rule and bookkeeping.
+  virtual void add_existing(const std::string& path) = 0;
+  // Add when the chosen file does not exist, after the message.
+  virtual void add_missing() {}
+  virtual void after_delete() {}
+  virtual void select() = 0;
+  virtual void replace() = 0;
+
+  // Replace of the list's current entry by the edit field's path, refusing a
+  // missing file (path + missing_suffix) and a path already listed (without
+  // regard to case, the current entry counting too). True when replaced.
+  bool replace_current(const char* missing_suffix);
+  // Puts path in place of entry i, in the model and in the list.
+  virtual void replace_entry(size_t i, const std::string& path) = 0;
+
+  bool holds_ignoring_case(const std::string& path) const;
+  void refill_list();
+
+  // The list's lines and where the dialog lays out further controls: rows
+  // below the Replace row, in a grid of two columns (field, button).
+  QGridLayout* extra_rows() const { return extra_; }
+
+  QListWidget* list_ = nullptr;
+  QLineEdit* edit_ = nullptr;
+  QLabel* edit_label_ = nullptr;
+
+ private:
+  void add_pressed();
+  void delete_pressed();
+
+  const PathListConfig& config_;
+  QGridLayout* extra_ = nullptr;
+};
+
+// A path list whose entries are the list's own lines (growth, population).
+class LinesListDialog : public PathListDialog {
+  Q_OBJECT
+
+ protected:
+  using PathListDialog::PathListDialog;
+
+  size_t entry_count() const override { return lines_.size(); }
+  std::string entry_path(size_t i) const override { return lines_.at(i); }
+  void remove_entry(size_t i) override;
+  void replace_entry(size_t i, const std::string& path) override;
+
+  std::vector<std::string> lines_;
+};
+
+}  // namespace cv

@@ -1,0 +1,74 @@
+#include "dialogs/inputs/single_file_dialog.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "platform/qt/qt_text.h"
+#include "state/scenario.h"
+
+namespace cv {
+namespace {
+
+PickSettings tech_pick() {
+  PickSettings p;
+  p.title = "Select Phase in file";
+  p.filter = "ALLOC (*.DAT) | *.DAT | All files (*.*) |  *.*";
+  p.subfolder = "TECH";
+  return p;
+}
+
+const SingleFileConfig tech_config{
+    {"frmTech", "Phase In", true, false, false}, run_file::technology, tech_pick()};
+
+const SingleFileConfig activ_config{
+    {"frmActiv", "Activity", true, false, false}, run_file::activity, std::nullopt};
+
+}  // namespace
+
+SingleFileDialog::SingleFileDialog(Services& sv, FileChooser* chooser,
+                                   const SingleFileConfig& config, QWidget* parent)
+    : FileListDialog(sv, chooser, config.pattern, parent), config_(config) {
+  txtTech_ = make_field("txtTech");
+  auto* row = new QHBoxLayout;
+  row->addWidget(txtTech_);
+  if (config_.pick) {
+    QPushButton* change = make_button("Command1", "Change...");
+    connect(change, &QPushButton::clicked, this, [this] { change_pressed(); });
+    row->addWidget(change);
+  }
+  auto* box = new QVBoxLayout(this);
+  box->setSizeConstraint(QLayout::SetFixedSize);
+  box->addLayout(row);
+  box->addSpacing(8);
+  box->addLayout(make_leave_buttons({"CmdLeave", 1, true}));
+}
+
+void SingleFileDialog::load_from_state() {
+  txtTech_->setText(to_qt(sv.state.run_files[config_.run_file]));
+}
+
+void SingleFileDialog::change_pressed() {
+  auto path = pick(*config_.pick);
+  if (path) txtTech_->setText(to_qt(*path));
+}
+
+void SingleFileDialog::ok_pressed() {
+  std::string& stored = sv.state.run_files[config_.run_file];
+  if (!exists_or_tell(from_qt(txtTech_->text()), " does not exist")) {
+    txtTech_->setText(to_qt(stored));
+    return;
+  }
+  stored = from_qt(txtTech_->text());
+  cancelled = false;
+  close_dialog();
+}
+
+frmTech::frmTech(Services& sv, FileChooser& chooser, QWidget* parent)
+    : SingleFileDialog(sv, &chooser, tech_config, parent) {}
+
+frmActiv::frmActiv(Services& sv, QWidget* parent)
+    : SingleFileDialog(sv, nullptr, activ_config, parent) {}
+
+}  // namespace cv

@@ -1,0 +1,300 @@
+#include "dialogs/scenario/options.h"
+
+#include <QCloseEvent>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "dialogs/scenario/scenario_dialog_rules.h"
+#include "platform/host.h"
+#include "platform/qt/qt_text.h"
+#include "state/scenario.h"
+#include "state/text.h"
+
+namespace cv {
+
+namespace {
+
+// When a field becomes the current one (the field check_data examines).
+enum class Current { OnFocus, OnChange, Never };
+// What a change of the field's text sets.
+enum class Sets { Nothing, OptionsChanged, Stage2Flags };
+
+struct FieldRule {
+  const char* name;
+  bool ranged;
+  double lo, hi;
+  Current current;
+  bool validated_on_leaving;
+  Sets sets;
+};
+
+const FieldRule field_rules[] = {
+    {"fulrvp", true, 6, 16, Current::OnFocus, true, Sets::OptionsChanged},
+    {"pcoxygen", true, 0, 5, Current::OnFocus, true, Sets::OptionsChanged},
+    {"so2gas", true, 0, 0.5, Current::OnFocus, true, Sets::OptionsChanged},
+    {"so2diesel", true, 0, 0.5, Current::OnFocus, true, Sets::OptionsChanged},
+    {"cngsulfur", true, 0, 0.5, Current::OnChange, false, Sets::Nothing},
+    {"Mintemp", true, -40, 120, Current::OnFocus, true, Sets::Nothing},
+    {"Maxtemp", true, -40, 120, Current::OnChange, true, Sets::Nothing},
+    {"Avgtemp", true, -40, 120, Current::OnFocus, true, Sets::Nothing},
+    {"Stage2", true, 0, 100, Current::Never, false, Sets::Stage2Flags},
+    {"Titleone", false, 0, 0, Current::Never, false, Sets::Nothing},
+    {"Titletwo", false, 0, 0, Current::Never, false, Sets::Nothing},
+};
+
+const FieldRule* rule_for(const QObject* field) {
+  if (!field) return nullptr;
+  const std::string name = from_qt(field->objectName());
+  for (const FieldRule& r : field_rules)
+    if (name == r.name) return &r;
+  return nullptr;
+}
+
+double value_of(const QLineEdit* field) {
+  return numeric_value(from_qt(field->text()));
+}
+
+}  // namespace
+
+Options::Options(Services& services, QWidget* parent) : QDialog(parent), sv(services) {
+  setObjectName("Options");
+  setWindowTitle("Options");
+  setModal(false);
+  build();
+}
+
+QLineEdit* Options::add_field(const char* name, const char* label, int row, int column) {
+  auto* grid = static_cast<QGridLayout*>(findChild<QGroupBox*>("fraFields")->layout());
+  auto* caption = new QLabel(label, this);
+  auto* field = new QLineEdit(this);
+  field->setObjectName(name);
+  caption->setBuddy(field);
+  grid->addWidget(caption, row, column * 2);
+  grid->addWidget(field, row, column * 2 + 1);
+  field->installEventFilter(this);
+  connect(field, &QLineEdit::textChanged, this, [this, field] { field_changed(field); });
+  return field;
+}
+
+void Options::build() {
+  auto* top = new QVBoxLayout(this);
+
+  auto* titles = new QGridLayout;
+  top->addLayout(titles);
+  auto title_row = [&](const char* name, const char* label, int row) {
+    auto* caption = new QLabel(label, this);
+    auto* field = new QLineEdit(this);
+    field->setObjectName(name);
+    field->setMinimumWidth(360);
+    caption->setBuddy(field);
+    titles->addWidget(caption, row, 0);
+    titles->addWidget(field, row, 1);
+    field->installEventFilter(this);
+    connect(field, &QLineEdit::textChanged, this, [this, field] { field_changed(field); });
+    return field;
+  };
+  Titleone = title_row("Titleone", "Title 1", 0);
+  Titletwo = title_row("Titletwo", "Title 2", 1);
+
+  auto* fields = new QGroupBox(this);
+  fields->setObjectName("fraFields");
+  fields->setFlat(true);
+  auto* grid = new QGridLayout(fields);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setColumnMinimumWidth(2, 16);
+  top->addWidget(fields);
+
+  fulrvp = add_field("fulrvp", " Fuel RVP for gas", 0, 0);
+  pcoxygen = add_field("pcoxygen", "Oxygen weight %", 1, 0);
+  so2gas = add_field("so2gas", "Gas Sulfur %", 2, 0);
+  so2diesel = add_field("so2diesel", "Diesel Sulfur %", 3, 0);
+  cngsulfur = add_field("cngsulfur", "CNG/LPG Sulfur %", 4, 0);
+  Mintemp = add_field("Mintemp", "Minimum temp (F)", 0, 1);
+  Maxtemp = add_field("Maxtemp", "Maximum temp (F)", 1, 1);
+  Avgtemp = add_field("Avgtemp", "Average temp (F)", 2, 1);
+  Stage2 = add_field("Stage2", "Stage II Control %", 3, 1);
+
+  auto* frame = new QGroupBox("Altitude", this);
+  frame->setObjectName("fraAltitude");
+  auto* pair = new QHBoxLayout(frame);
+  altitude[1] = new QRadioButton("Low", frame);
+  altitude[0] = new QRadioButton("High", frame);
+  altitude[1]->setObjectName("altitude1");
+  altitude[0]->setObjectName("altitude0");
+  pair->addWidget(altitude[1]);
+  pair->addWidget(altitude[0]);
+  grid->addWidget(frame, 4, 2, 1, 2);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  Command1 = new QPushButton("OK", this);
+  Command1->setObjectName("Command1");
+  Command2 = new QPushButton("Cancel", this);
+  Command2->setObjectName("Command2");
+  buttons->addWidget(Command1);
+  buttons->addWidget(Command2);
+  top->addLayout(buttons);
+
+  connect(Command1, &QPushButton::clicked, this, &Options::recheck);
+  connect(Command2, &QPushButton::clicked, this, &Options::cancel);
+}
+
+std::array<QLineEdit*, 10> Options::option_fields() const {
+  return {Titleone,  Titletwo,  fulrvp,  pcoxygen, so2gas,
+          so2diesel, cngsulfur, Mintemp, Maxtemp,  Avgtemp};
+}
+
+void Options::field_changed(QLineEdit* field) {
+  const FieldRule* rule = rule_for(field);
+  if (!rule) return;
+  if (rule->current == Current::OnChange) focus = field;
+  switch (rule->sets) {
+    case Sets::OptionsChanged: sv.state.options_changed = true; break;
+    case Sets::Stage2Flags:
+      sv.state.stage2_changed = true;
+      sv.state.stage2_active = true;
+      break;
+    case Sets::Nothing: break;
+  }
+}
+
+// Fills a field at opening. A non-empty value counts as a change of the
+// field, also when the field already showed that text.
+void Options::fill_field(QLineEdit* field, const std::string& value) {
+  {
+    QSignalBlocker block(field);
+    field->setText(to_qt(value));
+  }
+  if (!value.empty()) field_changed(field);
+}
+
+void Options::open_dialog() {
+  if (isVisible()) {
+    raise();
+    activateWindow();
+    return;
+  }
+  Scenario& s = sv.state;
+  centre_window(this);
+  const std::string* values[] = {&s.title1str,  &s.title2str,    &s.fulrvpstr, &s.pcoxygenstr,
+                                 &s.so2gasstr,  &s.so2dieselstr, &s.so2cngstr, &s.mintempstr,
+                                 &s.maxtempstr, &s.avgtempstr};
+  auto fields = option_fields();
+  for (size_t i = 0; i < fields.size(); ++i) fill_field(fields[i], *values[i]);
+  fill_field(Stage2, s.stage2_active ? s.stage2str : std::string("0"));
+  const bool low = upper(trim(s.altitudestr)) == "LOW";
+  altitude[low ? 1 : 0]->setChecked(true);
+  show();
+  raise();
+  activateWindow();
+}
+
+void Options::limits(QLineEdit* tbox, double i1, double i2) {
+  sv.state.options_changed = true;
+  const double v = value_of(tbox);
+  if (v < i1 || v > i2) {
+    tbox->setText("****");
+    sv.host.message("Invalid " + number_text(i1) + " to " + number_text(i2), MsgKind::Plain,
+                    sv.state.app_title);
+    errobj = tbox;
+  } else {
+    errobj = nullptr;
+  }
+}
+
+void Options::check_data() {
+  const FieldRule* rule = rule_for(focus);
+  if (!rule || !rule->ranged) return;
+  limits(focus, rule->lo, rule->hi);
+}
+
+void Options::check_all() {
+  for (QLineEdit* field :
+       {fulrvp, pcoxygen, so2gas, so2diesel, cngsulfur, Mintemp, Maxtemp, Avgtemp, Stage2}) {
+    focus = field;
+    check_data();
+    if (errobj) return;
+  }
+  const double lo = value_of(Mintemp), hi = value_of(Maxtemp), avg = value_of(Avgtemp);
+  if (lo > hi) {
+    sv.host.message("Minimum must not be greater than Maximum", MsgKind::Plain, sv.state.app_title);
+    errobj = Maxtemp;
+  } else {
+    errobj = nullptr;
+  }
+  if (avg < lo || avg > hi) {
+    sv.host.message("Average must be between Minimum and Maximum", MsgKind::Plain,
+                    sv.state.app_title);
+    errobj = Avgtemp;
+  } else {
+    errobj = nullptr;
+  }
+}
+
+void Options::recheck() {
+  check_all();
+  if (!errobj) finish();
+}
+
+void Options::cancel() {
+  sv.state.options_changed = false;
+  sv.state.stage2_changed = false;
+  finish();
+}
+
+void Options::closing() {
+  Scenario& s = sv.state;
+  if (s.options_changed) {
+    std::string* values[] = {&s.title1str,  &s.title2str,    &s.fulrvpstr, &s.pcoxygenstr,
+                             &s.so2gasstr,  &s.so2dieselstr, &s.so2cngstr, &s.mintempstr,
+                             &s.maxtempstr, &s.avgtempstr};
+    auto fields = option_fields();
+    for (size_t i = 0; i < fields.size(); ++i) *values[i] = from_qt(fields[i]->text());
+    s.altitudestr = altitude[1]->isChecked() ? "LOW" : "HIGH";
+    sv.shell.show_status();
+  }
+  if (s.stage2_changed) s.stage2str = from_qt(Stage2->text());
+}
+
+void Options::finish() {
+  if (!isVisible()) return;
+  closing();
+  QDialog::done(QDialog::Rejected);
+}
+
+bool Options::eventFilter(QObject* watched, QEvent* event) {
+  const bool focus_event = event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut;
+  const FieldRule* rule = focus_event ? rule_for(watched) : nullptr;
+  if (rule && event->type() == QEvent::FocusIn) {
+    if (rule->current == Current::OnFocus) focus = static_cast<QLineEdit*>(watched);
+  } else if (rule && event->type() == QEvent::FocusOut) {
+    // Only a move of the input focus inside the dialog is a leaving of the
+    // field; switching to another window is not.
+    auto reason = static_cast<QFocusEvent*>(event)->reason();
+    if (rule->validated_on_leaving && isVisible() && reason != Qt::ActiveWindowFocusReason &&
+        reason != Qt::PopupFocusReason)
+      check_data();
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+// Escape and Cancel.
+void Options::reject() {
+  cancel();
+}
+
+// The window's close command keeps the edits without the checks.
+void Options::closeEvent(QCloseEvent* event) {
+  if (isVisible()) closing();
+  event->accept();
+}
+
+}  // namespace cv

@@ -1,0 +1,72 @@
+// The Options dialog: run titles, fuel properties, temperatures, altitude
+// class and Stage II control, each numeric field checked against its range.
+// The values live in the scenario record (title1str ... stage2str); the
+// dialog object lives for the whole run.
+#pragma once
+
+#include <QDialog>
+#include <array>
+
+#include "state/services.h"
+
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace cv {
+
+class Options : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit Options(Services& sv, QWidget* parent = nullptr);
+
+  // Shows the dialog modeless and fills it (raises it when already open).
+  void open_dialog();
+
+  // Validates field tbox against the inclusive range i1 to i2.
+  void limits(QLineEdit* tbox, double i1, double i2);
+  // Validates the current field against its range.
+  void check_data();
+  // Validates every field and the temperature order.
+  void check_all();
+  // check_all, and closes the dialog when nothing failed.
+  void recheck();
+
+  QLineEdit* Titleone = nullptr;
+  QLineEdit* Titletwo = nullptr;
+  QLineEdit* fulrvp = nullptr;
+  QLineEdit* pcoxygen = nullptr;
+  QLineEdit* so2gas = nullptr;
+  QLineEdit* so2diesel = nullptr;
+  QLineEdit* cngsulfur = nullptr;
+  QLineEdit* Mintemp = nullptr;
+  QLineEdit* Maxtemp = nullptr;
+  QLineEdit* Avgtemp = nullptr;
+  QLineEdit* Stage2 = nullptr;
+  std::array<QRadioButton*, 2> altitude{};  // 0 High, 1 Low
+  QPushButton* Command1 = nullptr;          // OK
+  QPushButton* Command2 = nullptr;          // Cancel
+
+  QLineEdit* focus = nullptr;   // the field check_data examines
+  QLineEdit* errobj = nullptr;  // the field that failed the last check, or none
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void reject() override;
+
+ private:
+  void build();
+  QLineEdit* add_field(const char* name, const char* label, int row, int column);
+  void field_changed(QLineEdit* field);
+  void cancel();
+  void finish();
+  void closing();
+  void fill_field(QLineEdit* field, const std::string& value);
+  std::array<QLineEdit*, 10> option_fields() const;
+
+  Services& sv;
+};
+
+}  // namespace cv

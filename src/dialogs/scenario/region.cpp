@@ -1,0 +1,398 @@
+#include "dialogs/scenario/region.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStringList>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <memory>
+
+#include "dialogs/scenario/region_rules.h"
+#include "dialogs/scenario/scenario_dialog_rules.h"
+#include "platform/host.h"
+#include "platform/qt/qt_text.h"
+#include "platform/reports_db.h"
+#include "state/reports_connection.h"
+#include "state/scenario.h"
+
+namespace cv {
+
+namespace {
+
+const char* const level_captions[] = {"50 States", "State", "County", "US Total", ""};
+
+bool has_selected_line(const QListWidget* list) {
+  return list->currentRow() >= 0 && !list->selectedItems().isEmpty();
+}
+
+int selected_row(const QListWidget* list) {
+  return has_selected_line(list) ? list->currentRow() : -1;
+}
+
+// Redraws Regselect with the given lines and no line selected. Lines that
+// stay as they are are kept, so adding one entry to a long list only adds
+// its line.
+void redraw_lines(QListWidget* list, const QStringList& lines) {
+  int same = 0;
+  const int keep = std::min<int>(list->count(), static_cast<int>(lines.size()));
+  while (same < keep && list->item(same)->text() == lines[same]) ++same;
+  list->clearSelection();
+  list->setCurrentRow(-1);
+  if (same == 0) {
+    list->clear();
+  } else {
+    while (list->count() > same) delete list->takeItem(list->count() - 1);
+  }
+  list->addItems(lines.mid(same));
+}
+
+}  // namespace
+
+Region::Region(Services& services, QWidget* parent) : QDialog(parent), sv(services) {
+  setObjectName("Region");
+  setWindowTitle("Region");
+  setModal(false);
+  build();
+}
+
+void Region::build() {
+  auto* top = new QHBoxLayout(this);
+
+  auto* left = new QVBoxLayout;
+  auto* level_frame = new QGroupBox("Region", this);
+  level_frame->setObjectName("fraRegion");
+  auto* levels = new QVBoxLayout(level_frame);
+  for (size_t i = 0; i < optreg.size(); ++i) {
+    optreg[i] = new QRadioButton(level_captions[i], level_frame);
+    optreg[i]->setObjectName("optreg" + QString::number(i));
+    levels->addWidget(optreg[i]);
+    connect(optreg[i], &QRadioButton::toggled, this, [this, i](bool on) {
+      if (on) optreg_click(static_cast<int>(i));
+    });
+  }
+  optreg[4]->hide();
+  left->addWidget(level_frame);
+  left->addStretch();
+  AddSel = new QPushButton("Add", this);
+  AddSel->setObjectName("AddSel");
+  Delsel = new QPushButton("Del", this);
+  Delsel->setObjectName("Delsel");
+  left->addWidget(AddSel);
+  left->addWidget(Delsel);
+  top->addLayout(left);
+
+  auto pick_list = [this](QLayout* into, const char* name, const char* caption) {
+    auto* column = new QVBoxLayout;
+    auto* label = new QLabel(caption, this);
+    auto* list = new QListWidget(this);
+    list->setObjectName(name);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setUniformItemSizes(true);
+    list->setMinimumSize(180, 260);
+    label->setBuddy(list);
+    column->addWidget(label);
+    column->addWidget(list);
+    static_cast<QHBoxLayout*>(into)->addLayout(column);
+    return list;
+  };
+  States = pick_list(top, "States", "States");
+  Counties = pick_list(top, "Counties", "Counties");
+
+  auto* right = new QVBoxLayout;
+  auto* current = new QGroupBox("Current selection", this);
+  current->setObjectName("fraSelection");
+  auto* current_layout = new QVBoxLayout(current);
+  Regselect = new QListWidget(current);
+  Regselect->setObjectName("Regselect");
+  Regselect->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  Regselect->setUniformItemSizes(true);  // one-line entries: the layout needs no per-line measure
+  Regselect->setMinimumSize(200, 240);
+  current_layout->addWidget(Regselect);
+  right->addWidget(current);
+  auto* buttons = new QHBoxLayout;
+  Command1 = new QPushButton("OK", this);
+  Command1->setObjectName("Command1");
+  Command1->setDefault(true);
+  Command2 = new QPushButton("Cancel", this);
+  Command2->setObjectName("Command2");
+  buttons->addStretch();
+  buttons->addWidget(Command1);
+  buttons->addWidget(Command2);
+  right->addLayout(buttons);
+  top->addLayout(right);
+
+  // A click changes the current line (mouse or keyboard); a click on the
+  // line that was already current changes nothing but is a click as well.
+  connect(States, &QListWidget::currentRowChanged, this, [this](int row) {
+    if (row >= 0) States_click(row);
+  });
+  connect(States, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+    int row = States->row(item);
+    if (row == states_row_at_press) States_click(row);
+  });
+  connect(Counties, &QListWidget::currentRowChanged, this, [this](int row) {
+    if (row >= 0) Counties_click(row);
+  });
+  connect(Counties, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+    int row = Counties->row(item);
+    if (row == counties_row_at_press) Counties_click(row);
+  });
+  connect(States, &QListWidget::itemDoubleClicked, this, [this] { AddSel_click(); });
+  connect(Counties, &QListWidget::itemDoubleClicked, this, [this] { AddSel_click(); });
+  connect(AddSel, &QPushButton::clicked, this, &Region::AddSel_click);
+  connect(Delsel, &QPushButton::clicked, this, &Region::Delsel_click);
+  connect(Command1, &QPushButton::clicked, this, &Region::ok_clicked);
+  connect(Command2, &QPushButton::clicked, this, &Region::cancel_clicked);
+
+  // Keys pressed anywhere in the dialog reach it first.
+  installEventFilter(this);
+  for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+}
+
+void Region::open_dialog() {
+  if (isVisible()) {
+    raise();
+    activateWindow();
+    return;
+  }
+  Scenario& s = sv.state;
+  copy_region_list(s.regions, s.regions_backup);
+  s.region_level_saved = s.region_level;
+  centre_window(this);
+  if (s.state_regions.empty()) {
+    for (size_t i = 0; i < s.state_table.size(); ++i) {
+      const State& row = s.state_table[i];
+      auto entry = std::make_shared<RegionCls>();
+      entry->statename = row.statename;
+      entry->abbr = row.abbr;
+      entry->code = row.code + "000";
+      entry->isState = true;
+      s.state_regions.add(entry, entry->code);
+    }
+  }
+  // The window is filled anew at every opening.
+  {
+    QSignalBlocker a(States), b(Counties);
+    States->clear();
+    Counties->clear();
+  }
+  loadstates();
+  regsel();
+  if (s.region_level >= 0 && static_cast<size_t>(s.region_level) < optreg.size()) {
+    QRadioButton* b = optreg[static_cast<size_t>(s.region_level)];
+    {
+      QSignalBlocker block(b);
+      b->setChecked(true);
+    }
+    optreg_click(s.region_level);
+  }
+  show();
+  raise();
+  activateWindow();
+}
+
+void Region::loadstates() {
+  const RegionList& list = sv.state.state_regions;
+  QSignalBlocker block(States);
+  for (size_t i = 0; i < list.size(); ++i) States->addItem(to_qt(list[i].statename));
+}
+
+void Region::regsel() {
+  Scenario& s = sv.state;
+  clear_list(s.selected_states);
+  line_entries.clear();
+  QStringList lines;
+  for (size_t i = 0; i < s.regions_work.size(); ++i) {
+    const RegionCls& r = s.regions_work[i];
+    if (!s.selected_states.contains(r.abbr))
+      s.selected_states.add(std::make_shared<std::string>(r.abbr), r.abbr);
+    std::string line;
+    if (r.isState) {
+      if (s.dlg_level == 1)
+        line = r.statename;
+      else if (s.dlg_level == 2)
+        line = "All of " + r.statename;
+      else
+        continue;
+    } else {
+      line = r.county + " " + r.abbr;
+    }
+    lines.push_back(to_qt(line));
+    line_entries.push_back(i);
+  }
+  redraw_lines(Regselect, lines);
+}
+
+void Region::regionb_consistent(bool /*S_C*/, bool C_S) {
+  RegionList& work = sv.state.regions_work;
+  if (!C_S || work.empty()) return;
+  for (size_t i = work.size(); i > 0; --i)
+    if (!work[i - 1].isState) work.remove_at(i - 1);
+}
+
+void Region::optreg_click(int i) {
+  Scenario& s = sv.state;
+  regionb_consistent(s.dlg_level == 1 && i == 2, s.dlg_level == 2 && i == 1);
+  s.dlg_level = i;
+  if (i == 0) clear_list(s.regions_work);
+  AddSel->setEnabled(i != 0 && i != 3);
+  if (i != 2) {
+    QSignalBlocker block(Counties);
+    Counties->clear();
+  }
+  regsel();
+  if (i == 2 && has_selected_line(States)) States_click(States->currentRow());
+}
+
+void Region::load_counties(int row) {
+  Scenario& s = sv.state;
+  if (row < 0 || static_cast<size_t>(row) >= s.state_regions.size()) return;
+  const RegionCls& picked = s.state_regions[static_cast<size_t>(row)];
+  const std::string abbr = picked.abbr;
+  const std::string sql = county_query(picked.code);
+  open_reports_db(s, sv.host, sv.db);
+  std::unique_ptr<Recordset> rs;
+  try {
+    rs = sv.db.query(sql);
+  } catch (const HostError& e) {
+    sv.host.message(e.text(), MsgKind::Plain, s.app_title);
+  }
+  {
+    QSignalBlocker block(Counties);
+    Counties->clear();
+  }
+  clear_list(s.county_regions);
+  if (rs) {
+    try {
+      QSignalBlocker block(Counties);
+      for (; !rs->eof(); rs->move_next()) {
+        auto entry = std::make_shared<RegionCls>();
+        entry->county = rs->field("COUNTY");
+        entry->abbr = abbr;
+        entry->code = rs->field("FIPS");
+        entry->isState = false;
+        Counties->addItem(to_qt(entry->county));
+        s.county_regions.add(entry, entry->code);
+      }
+    } catch (const HostError& e) {
+      sv.host.message(e.text(), MsgKind::Plain, s.app_title);
+    }
+  }
+  close_reports_db(s, sv.host, sv.db);
+}
+
+void Region::States_click(int row) {
+  if (sv.state.dlg_level == 2) load_counties(row);
+  sv.state.state_picked = true;
+}
+
+void Region::Counties_click(int /*row*/) {
+  sv.state.state_picked = false;
+}
+
+void Region::AddSel_click() {
+  Scenario& s = sv.state;
+  if (!has_selected_line(States) && !has_selected_line(Counties)) {
+    sv.host.message("No State/County selected", MsgKind::Plain, s.app_title);
+    return;
+  }
+  if (s.dlg_level == 0) return;
+  // The pick list the last click was on must have a selected line: after a
+  // level change the county list is empty while a state line stays selected.
+  const RegionList& source = s.state_picked ? s.state_regions : s.county_regions;
+  const int row = selected_row(s.state_picked ? States : Counties);
+  if (row < 0 || static_cast<size_t>(row) >= source.size()) {
+    sv.host.message("No State/County selected", MsgKind::Plain, s.app_title);
+    return;
+  }
+  const auto& r = source.ptr(static_cast<size_t>(row));
+  if (s.regions_work.contains(r->code)) {
+    sv.host.message(r->statename + " already selected", MsgKind::Plain, s.app_title);
+    return;
+  }
+  s.regions_work.add(r, r->code);
+  regsel();
+}
+
+void Region::Delsel_click() {
+  RegionList& work = sv.state.regions_work;
+  for (int line = Regselect->count() - 1; line >= 0; --line) {
+    if (!Regselect->item(line)->isSelected()) continue;
+    const size_t entry = line_entries.at(static_cast<size_t>(line));
+    if (entry < work.size()) work.remove_at(entry);
+  }
+  regsel();
+}
+
+void Region::ok_clicked() {
+  sv.state.region_changed = true;
+  sv.state.region_confirmed = true;
+  finish();
+}
+
+void Region::cancel_clicked() {
+  Scenario& s = sv.state;
+  if (!s.region_confirmed) s.region_changed = false;
+  copy_region_list(s.regions_backup, s.regions);
+  s.region_level = s.region_level_saved;
+  copy_region_list(s.regions_backup, s.regions_work);
+  s.dlg_level = s.region_level_saved;
+  // selected_states must follow the restored list: the closing below may
+  // rebuild the file lists from it.
+  regsel();
+  finish();
+}
+
+void Region::closing() {
+  Scenario& s = sv.state;
+  if (!s.region_changed) return;
+  copy_region_list(s.regions_work, s.regions);
+  s.region_level = s.dlg_level;
+  pop_alloc(s, sv.host);
+}
+
+void Region::finish() {
+  if (!isVisible()) return;
+  closing();
+  QDialog::done(QDialog::Rejected);
+}
+
+bool Region::handle_key(int key) {
+  if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
+    Delsel_click();
+    return true;
+  }
+  if (key == Qt::Key_Escape) {
+    cancel_clicked();
+    return true;
+  }
+  return false;
+}
+
+bool Region::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && isVisible()) {
+    if (handle_key(static_cast<QKeyEvent*>(event)->key())) return true;
+  } else if (event->type() == QEvent::MouseButtonPress) {
+    if (watched == States->viewport()) states_row_at_press = States->currentRow();
+    if (watched == Counties->viewport()) counties_row_at_press = Counties->currentRow();
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void Region::reject() {
+  cancel_clicked();
+}
+
+void Region::closeEvent(QCloseEvent* event) {
+  if (isVisible()) closing();
+  event->accept();
+}
+
+}  // namespace cv

@@ -1,0 +1,74 @@
+// The Region dialog: the region level and the chosen states or counties.
+// It edits regions_work, picks states from the state table and counties
+// from the reports database, and on closing after OK commits the list and
+// rebuilds the allocation and population file lists (pop_alloc).
+#pragma once
+
+#include <QDialog>
+#include <array>
+#include <vector>
+
+#include "state/services.h"
+
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+
+namespace cv {
+
+class Region : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit Region(Services& sv, QWidget* parent = nullptr);
+
+  // Shows the dialog modeless and fills it (raises it when already open).
+  void open_dialog();
+
+  // Adds the name of every state_regions entry to States.
+  void loadstates();
+  // Redraws Regselect and rebuilds selected_states from regions_work.
+  void regsel();
+  // Keeps regions_work consistent with a level change (S_C: State to
+  // County, C_S: County to State).
+  void regionb_consistent(bool S_C, bool C_S);
+
+  std::array<QRadioButton*, 5> optreg{};  // 0 50 States, 1 State, 2 County, 3 US Total; 4 hidden
+  QListWidget* States = nullptr;
+  QListWidget* Counties = nullptr;
+  QListWidget* Regselect = nullptr;
+  QPushButton* AddSel = nullptr;
+  QPushButton* Delsel = nullptr;
+  QPushButton* Command1 = nullptr;  // OK, the default button
+  QPushButton* Command2 = nullptr;  // Cancel
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void reject() override;
+
+ private:
+  void build();
+  void optreg_click(int i);
+  void States_click(int row);
+  void Counties_click(int row);
+  void AddSel_click();
+  void Delsel_click();
+  void ok_clicked();
+  void cancel_clicked();
+  void finish();
+  void closing();
+  void load_counties(int row);
+  bool handle_key(int key);
+
+  Services& sv;
+  // The regions_work position of each Regselect line (entries that show no
+  // line at the current level have none).
+  std::vector<size_t> line_entries;
+  // The current line of a pick list when a mouse press began on it, so a
+  // click on the line already selected still counts as a click.
+  int states_row_at_press = -1;
+  int counties_row_at_press = -1;
+};
+
+}  // namespace cv

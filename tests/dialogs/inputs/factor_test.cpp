@@ -1,0 +1,208 @@
+// The emission and deterioration factor dialogs: nine fields, the pollutant
+// menu, emfac_changed on every edit and has_deter at the commit.
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <memory>
+
+#include "dialogs/inputs/factor_dialog.h"
+#include "input_fixture.h"
+#include "state/text.h"
+
+namespace cv::test {
+namespace {
+
+QString field_name(int k) {
+  return "df_emfac" + QString::number(k);
+}
+
+class EmissTest : public InputDialogTest {
+ protected:
+  void SetUp() override {
+    InputDialogTest::SetUp();
+    s.emfac_files[0] = data("emsfac/thc.emf");
+    s.emfac_files[1] = data("emsfac/co.emf");
+    d = std::make_unique<Emiss>(sv, chooser);
+  }
+  void ok() { QTest::mouseClick(d->ok_button(), Qt::LeftButton); }
+  QAction* menu_item(int k) { return d->findChild<QAction*>("mnuDF" + QString::number(k)); }
+  std::unique_ptr<Emiss> d;
+};
+
+TEST_F(EmissTest, LayoutOfFieldsCaptionsAndMenu) {
+  d->open_dialog();
+  EXPECT_EQ(d->windowTitle(), "EmissionFactors");
+  const char* labels[] = {"Label1", "Label2", "Label4",  "Label5", "Label6",
+                          "Label8", "Label9", "Label10", "Label11"};
+  const char* captions[] = {"THC Exh",   "CO Exhaust", "NOX Exh",  "PM Exhaust", "BSFC",
+                            "Crankcase", "Refueling",  "Spillage", "Diurnal"};
+  const char* items[] = {"&THC exhaust", "&CO exhaust", "&NOX exhaust", "&PM exhaust", "&BSFC",
+                         "C&rankcase",   "Re&fueling",  "&Spillage",    "&Diurnal"};
+  for (int k = 0; k < 9; ++k) {
+    auto* label = control<QLabel>(d.get(), labels[k]);
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), captions[k]);
+    EXPECT_EQ(label->buddy(), control<QLineEdit>(d.get(), field_name(k)));
+    ASSERT_TRUE(menu_item(k));
+    EXPECT_EQ(menu_item(k)->text(), items[k]);
+  }
+  auto* menu = control<QMenu>(d.get(), "mnuadel");
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(menu->title(), "&Add/Change files");
+  EXPECT_EQ(menu->actions().size(), 9);
+  EXPECT_NE(d->findChild<QMenuBar*>(), nullptr);
+  EXPECT_FALSE(d->ok_button()->isDefault());
+  EXPECT_EQ(text_of(d.get(), "df_emfac0"), s.emfac_files[0]);
+  EXPECT_EQ(text_of(d.get(), "df_emfac8"), "");
+}
+
+TEST_F(EmissTest, OpeningAndCancellingAtOnceStillMarksTheFiles) {
+  auto before = s.emfac_files;
+  d->open_dialog();
+  QTest::mouseClick(d->cancel_button(), Qt::LeftButton);
+  EXPECT_EQ(s.emfac_files, before);
+  EXPECT_TRUE(s.emfac_changed);
+}
+
+TEST_F(EmissTest, OpeningWithNoFilesMarksThemToo) {
+  s.emfac_files = {};
+  d->open_dialog();
+  EXPECT_TRUE(s.emfac_changed);
+}
+
+TEST_F(EmissTest, TypingMarksTheFiles) {
+  d->open_dialog();
+  s.emfac_changed = false;
+  QTest::keyClicks(control<QLineEdit>(d.get(), "df_emfac4"), "x");
+  EXPECT_TRUE(s.emfac_changed);
+}
+
+TEST_F(EmissTest, TwoMissingFilesOkReportsTheLowerIndexOnly) {
+  d->open_dialog();
+  set_text(d.get(), "df_emfac7", data("emsfac/spill.emf"));
+  set_text(d.get(), "df_emfac3", data("emsfac/pm.emf"));
+  ok();
+  EXPECT_TRUE(d->isVisible());
+  EXPECT_EQ(texts(), std::vector<std::string>{data("emsfac/pm.emf") + " does not exist"});
+  d->testexist();
+  EXPECT_EQ(texts().size(), 2u);
+  EXPECT_EQ(texts()[1], data("emsfac/pm.emf") + " does not exist");
+  set_text(d.get(), "df_emfac3", "");
+  ok();
+  EXPECT_EQ(texts().back(), data("emsfac/spill.emf") + " does not exist");
+}
+
+TEST_F(EmissTest, EmptyFieldsAreStoredEmpty) {
+  d->open_dialog();
+  set_text(d.get(), "df_emfac0", "");
+  set_text(d.get(), "df_emfac2", data("EMSFAC/NOX.EMF"));
+  ok();
+  EXPECT_FALSE(d->isVisible());
+  EXPECT_EQ(s.emfac_files[0], "");
+  EXPECT_EQ(s.emfac_files[1], data("emsfac/co.emf"));
+  EXPECT_EQ(s.emfac_files[2], data("EMSFAC/NOX.EMF"));
+}
+
+TEST_F(EmissTest, EnterInAnyFieldActsAsOk) {
+  for (int k = 0; k < 9; ++k) {
+    d->open_dialog();
+    set_text(d.get(), "df_emfac5", data("emsfac/crank.emf"));  // missing
+    QTest::keyClick(control<QLineEdit>(d.get(), field_name(k)), Qt::Key_Return);
+    EXPECT_TRUE(d->isVisible()) << k;
+    EXPECT_EQ(texts().size(), static_cast<size_t>(k + 1)) << k;
+    set_text(d.get(), "df_emfac5", data("emsfac/nox.emf"));
+    QTest::keyClick(control<QLineEdit>(d.get(), field_name(k)), Qt::Key_Enter);
+    EXPECT_FALSE(d->isVisible()) << k;
+    EXPECT_EQ(s.emfac_files[5], data("emsfac/nox.emf"));
+  }
+}
+
+TEST_F(EmissTest, EveryMenuItemPicksForItsPollutant) {
+  const char* names[] = {"THC exhaust", "CO exhaust", "NOX exhaust", "PM exhaust", "BSFC",
+                         "Crankcase",   "Refueling",  "Spillage",    "Diurnal"};
+  d->open_dialog();
+  for (int k = 0; k < 9; ++k) {
+    wander();
+    s.emfac_changed = false;
+    chooser.setNextFileName(data("emsfac/picked" + std::to_string(k)));
+    menu_item(k)->trigger();
+    ASSERT_EQ(chooser.shows.size(), static_cast<size_t>(k + 1));
+    const ChooserShow& show = chooser.shows[k];
+    EXPECT_TRUE(show.cancel_error);
+    EXPECT_EQ(show.title, std::string("Select a ") + names[k] + " file");
+    EXPECT_EQ(show.filter, "All files (*.*)|*.*");
+    EXPECT_EQ(show.filter_index, 1);
+    EXPECT_EQ(show.init_dir, join_path(s.data_dir, "emsfac"));
+    EXPECT_EQ(text_of(d.get(), field_name(k)), data("emsfac/picked" + std::to_string(k)));
+    EXPECT_TRUE(s.emfac_changed);
+    EXPECT_TRUE(at_program_dir());
+  }
+  EXPECT_TRUE(host.messages.empty()) << "a pick runs no test";
+}
+
+TEST_F(EmissTest, TheDirectoryIsRestoredAlsoAfterACancel) {
+  d->open_dialog();
+  wander();
+  chooser.setNextCancel();
+  menu_item(2)->trigger();
+  EXPECT_TRUE(at_program_dir());
+  EXPECT_EQ(text_of(d.get(), "df_emfac2"), "");
+}
+
+class DeteriorTest : public InputDialogTest {
+ protected:
+  void SetUp() override {
+    InputDialogTest::SetUp();
+    s.deter_files[3] = data("detfac/thc.det");
+    s.has_deter = true;
+    d = std::make_unique<Deterior>(sv, chooser);
+    d->open_dialog();
+  }
+  void ok() { QTest::mouseClick(d->ok_button(), Qt::LeftButton); }
+  std::unique_ptr<Deterior> d;
+};
+
+TEST_F(DeteriorTest, AllEmptyClearsHasDeterAndOneFileSetsIt) {
+  EXPECT_EQ(d->windowTitle(), "Deterioration Factors");
+  set_text(d.get(), "df_emfac3", "");
+  ok();
+  EXPECT_FALSE(s.has_deter);
+  EXPECT_EQ(s.deter_files, (std::array<std::string, 9>{}));
+  d->open_dialog();
+  set_text(d.get(), "df_emfac8", data("DETFAC/CO.DET"));
+  ok();
+  EXPECT_TRUE(s.has_deter);
+  EXPECT_EQ(s.deter_files[8], data("DETFAC/CO.DET"));
+}
+
+TEST_F(DeteriorTest, CancelKeepsFilesAndHasDeter) {
+  s.has_deter = false;  // as a file without the packet left it
+  set_text(d.get(), "df_emfac0", data("detfac/co.det"));
+  QTest::mouseClick(d->cancel_button(), Qt::LeftButton);
+  EXPECT_FALSE(s.has_deter);
+  EXPECT_EQ(s.deter_files[0], "");
+  EXPECT_EQ(s.deter_files[3], data("detfac/thc.det"));
+}
+
+TEST_F(DeteriorTest, EditsDoNotMarkTheEmissionFiles) {
+  set_text(d.get(), "df_emfac0", data("detfac/co.det"));
+  ok();
+  EXPECT_FALSE(s.emfac_changed);
+}
+
+TEST_F(DeteriorTest, RefuelingPickOpensInDetfac) {
+  wander();
+  chooser.setNextFileName(data("detfac/refuel.det"));
+  d->findChild<QAction*>("mnuDF6")->trigger();
+  ASSERT_EQ(chooser.shows.size(), 1u);
+  EXPECT_EQ(chooser.shows[0].title, "Select a Refueling file");
+  EXPECT_EQ(chooser.shows[0].init_dir, join_path(s.data_dir, "detfac"));
+  EXPECT_TRUE(at_program_dir());
+  EXPECT_EQ(text_of(d.get(), "df_emfac6"), data("detfac/refuel.det"));
+  ok();
+  EXPECT_TRUE(d->isVisible()) << "the picked file does not exist";
+  EXPECT_EQ(texts(), std::vector<std::string>{data("detfac/refuel.det") + " does not exist"});
+}
+
+}  // namespace
+}  // namespace cv::test

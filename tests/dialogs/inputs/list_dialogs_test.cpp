@@ -1,0 +1,287 @@
+// The growth and population dialogs: Add, Delete, Select and Replace with
+// their own duplicate rules, and what each commits.
+#include <memory>
+
+#include "dialogs/inputs/frmequip.h"
+#include "dialogs/inputs/frmgrow.h"
+#include "input_fixture.h"
+#include "state/text.h"
+
+namespace cv::test {
+namespace {
+
+class GrowthTest : public InputDialogTest {
+ protected:
+  void SetUp() override {
+    InputDialogTest::SetUp();
+    s.growth_files = {data("growth/a.grw"), data("growth/b.grw"), data("growth/c.grw")};
+    make();
+  }
+  void make() {
+    d = std::make_unique<frmgrow>(sv, chooser);
+    d->open_dialog();
+  }
+  void ok() { QTest::mouseClick(d->ok_button(), Qt::LeftButton); }
+  void add_picked(const std::string& path) {
+    chooser.setNextFileName(path);
+    click(d.get(), "CmdAdd");
+  }
+  QLabel* caption() { return control<QLabel>(d.get(), "current_label"); }
+  QLineEdit* field() { return control<QLineEdit>(d.get(), "txtgrow"); }
+  std::unique_ptr<frmgrow> d;
+};
+
+TEST_F(GrowthTest, ListsTheFilesAndOkStoresThemAndSetsTheFlag) {
+  EXPECT_EQ(d->windowTitle(), "Growth");
+  EXPECT_EQ(caption()->text(), "Current Selection");
+  EXPECT_EQ(lines_of(d.get(), "lstGrow"), s.growth_files);
+  EXPECT_EQ(text_of(d.get(), "txtgrow"), "");
+  auto before = s.growth_files;
+  ok();
+  EXPECT_EQ(s.growth_files, before);
+  EXPECT_TRUE(s.growth_changed);
+}
+
+TEST_F(GrowthTest, SelectingTwoEntriesTakesTheLastAndFocusesTheField) {
+  click_row(d.get(), "lstGrow", 0);
+  click(d.get(), "CmdAdd");  // a cancelled pick
+  add_picked(data("growth/d.grw"));
+  ASSERT_EQ(lines_of(d.get(), "lstGrow").size(), 4u);
+  click_row(d.get(), "lstGrow", 3);
+  click_row(d.get(), "lstGrow", 1, Qt::ControlModifier);
+  EXPECT_EQ(text_of(d.get(), "txtgrow"), data("growth/d.grw"));
+  EXPECT_EQ(s.growth_sel_index, 3);
+  EXPECT_EQ(d->focusWidget(), field());
+}
+
+TEST_F(GrowthTest, ReplaceWithAnEmptyFieldDoesNothing) {
+  click(d.get(), "Replace");
+  EXPECT_TRUE(caption()->isVisible());
+  EXPECT_TRUE(field()->isEnabled());
+  EXPECT_EQ(lines_of(d.get(), "lstGrow"), s.growth_files);
+}
+
+TEST_F(GrowthTest, ReplaceHidesTheCaptionAndTakesTheFieldOutOfUseUntilSelect) {
+  click_row(d.get(), "lstGrow", 1);
+  set_text(d.get(), "txtgrow", data("GROWTH/D.GRW"));
+  QSize size = d->size();
+  click(d.get(), "Replace");
+  EXPECT_TRUE(host.messages.empty());
+  QApplication::processEvents();
+  EXPECT_EQ(d->size(), size);
+  EXPECT_EQ(lines_of(d.get(), "lstGrow")[1], data("GROWTH/D.GRW"));
+  EXPECT_FALSE(caption()->isVisible());
+  EXPECT_FALSE(field()->isEnabled());
+  click_row(d.get(), "lstGrow", 2);
+  EXPECT_TRUE(caption()->isVisible());
+  EXPECT_TRUE(field()->isEnabled());
+  EXPECT_EQ(d->focusWidget(), field());
+  EXPECT_EQ(text_of(d.get(), "txtgrow"), data("growth/c.grw"));
+}
+
+TEST_F(GrowthTest, ReplaceActsOnThePositionSelectedInAnEarlierOpening) {
+  click_row(d.get(), "lstGrow", 2);
+  ok();
+  d->open_dialog();
+  EXPECT_TRUE(caption()->isVisible()) << "a fresh window";
+  EXPECT_TRUE(field()->isEnabled());
+  EXPECT_EQ(text_of(d.get(), "txtgrow"), "");
+  set_text(d.get(), "txtgrow", data("growth/d.grw"));
+  click(d.get(), "Replace");
+  ok();
+  EXPECT_EQ(s.growth_files, (std::vector<std::string>{data("growth/a.grw"), data("growth/b.grw"),
+                                                      data("growth/d.grw")}));
+}
+
+TEST_F(GrowthTest, ReplaceAtPositionZeroWhenNothingWasEverSelected) {
+  set_text(d.get(), "txtgrow", data("growth/d.grw"));
+  click(d.get(), "Replace");
+  EXPECT_EQ(lines_of(d.get(), "lstGrow")[0], data("growth/d.grw"));
+}
+
+TEST_F(GrowthTest, ReplaceWithAListedPathIsAllowedAndOutOfRangeChangesNothing) {
+  set_text(d.get(), "txtgrow", data("growth/b.grw"));
+  click(d.get(), "Replace");
+  EXPECT_EQ(lines_of(d.get(), "lstGrow")[0], data("growth/b.grw")) << "no duplicate test";
+  s.growth_sel_index = 7;
+  click_row(d.get(), "lstGrow", 2);  // re-enables the field
+  s.growth_sel_index = 7;
+  set_text(d.get(), "txtgrow", data("growth/d.grw"));
+  click(d.get(), "Replace");
+  EXPECT_EQ(
+      lines_of(d.get(), "lstGrow"),
+      (std::vector<std::string>{data("growth/b.grw"), data("growth/b.grw"), data("growth/c.grw")}));
+}
+
+TEST_F(GrowthTest, ReplaceWithAMissingFileIsRefused) {
+  set_text(d.get(), "txtgrow", data("growth/zz.grw"));
+  click(d.get(), "Replace");
+  EXPECT_EQ(texts(), std::vector<std::string>{data("growth/zz.grw") + " does not exist."});
+  EXPECT_TRUE(caption()->isVisible());
+  EXPECT_EQ(lines_of(d.get(), "lstGrow"), s.growth_files);
+}
+
+TEST_F(GrowthTest, AddPicksInGrowthAndAFileAddedTwiceIsListedTwice) {
+  wander();
+  add_picked(data("growth/a.grw"));
+  ASSERT_EQ(chooser.shows.size(), 1u);
+  EXPECT_TRUE(chooser.shows[0].cancel_error);
+  EXPECT_EQ(chooser.shows[0].title, "Select Allocation file");
+  EXPECT_EQ(chooser.shows[0].filter, "Growth Files (*.grw) | *.grw | All files (*.*) |  *.*");
+  EXPECT_EQ(chooser.shows[0].filter_index, 1);
+  EXPECT_EQ(chooser.shows[0].init_dir, join_path(s.data_dir, "growth"));
+  EXPECT_TRUE(at_program_dir());
+  add_picked(data("growth/a.grw"));
+  EXPECT_TRUE(host.messages.empty());
+  ok();
+  ASSERT_EQ(s.growth_files.size(), 5u);
+  EXPECT_EQ(s.growth_files[3], data("growth/a.grw"));
+  EXPECT_EQ(s.growth_files[4], data("growth/a.grw"));
+}
+
+TEST_F(GrowthTest, AddOfAMissingFileAddsNothing) {
+  wander();
+  add_picked(data("growth/zz.grw"));
+  EXPECT_EQ(texts(), std::vector<std::string>{data("growth/zz.grw") + " does not exist."});
+  EXPECT_FALSE(at_program_dir());
+  EXPECT_EQ(lines_of(d.get(), "lstGrow").size(), 3u);
+}
+
+TEST_F(GrowthTest, DeleteRemovesEverySelectedEntry) {
+  click_row(d.get(), "lstGrow", 0);
+  click_row(d.get(), "lstGrow", 2, Qt::ControlModifier);
+  click(d.get(), "CmdDel");
+  EXPECT_EQ(lines_of(d.get(), "lstGrow"), std::vector<std::string>{data("growth/b.grw")});
+  QTest::mouseClick(d->cancel_button(), Qt::LeftButton);
+  EXPECT_EQ(s.growth_files.size(), 3u);
+  EXPECT_FALSE(s.growth_changed);
+}
+
+TEST_F(GrowthTest, EmptyListCommitsNoFiles) {
+  click_row(d.get(), "lstGrow", 0);
+  click_row(d.get(), "lstGrow", 1, Qt::ControlModifier);
+  click_row(d.get(), "lstGrow", 2, Qt::ControlModifier);
+  click(d.get(), "CmdDel");
+  ok();
+  EXPECT_TRUE(s.growth_files.empty());
+  EXPECT_TRUE(s.growth_changed);
+}
+
+class PopulationTest : public InputDialogTest {
+ protected:
+  void SetUp() override {
+    InputDialogTest::SetUp();
+    for (const char* f : {"pop/ca.pop", "pop/nv.pop", "pop/or.pop"})
+      s.pop_files.add(std::make_shared<AllocCls>(AllocCls{"Population File    : ", data(f)}),
+                      data(f));
+    copy_alloc_list(s.pop_files, s.pop_files_work);
+    d = std::make_unique<frmEquip>(sv, chooser);
+    d->open_dialog();
+  }
+  void ok() { QTest::mouseClick(d->ok_button(), Qt::LeftButton); }
+  void add_picked(const std::string& path) {
+    chooser.setNextFileName(path);
+    click(d.get(), "CmdAdd");
+  }
+  void replace_row(int row, const std::string& path) {
+    click_row(d.get(), "lstEquip", row);
+    set_text(d.get(), "SelEdit", path);
+    click(d.get(), "Replace");
+  }
+  std::vector<std::string> committed(const AllocList& l) const {
+    std::vector<std::string> v;
+    for (const auto& e : l.entries()) v.push_back(e.item->descriptor + "|" + e.item->allocfile);
+    return v;
+  }
+  std::unique_ptr<frmEquip> d;
+};
+
+TEST_F(PopulationTest, CommittedEntriesAllCarryThePopulationDescriptor) {
+  EXPECT_EQ(d->windowTitle(), "Equipment Population");
+  EXPECT_EQ(lines_of(d.get(), "lstEquip"),
+            (std::vector<std::string>{data("pop/ca.pop"), data("pop/nv.pop"), data("pop/or.pop")}));
+  add_picked(data("POP/az.pop"));
+  ok();
+  std::vector<std::string> expected;
+  for (const char* f : {"pop/ca.pop", "pop/nv.pop", "pop/or.pop", "POP/az.pop"})
+    expected.push_back("Population file    :|" + data(f));
+  EXPECT_EQ(committed(s.pop_files), expected);
+  EXPECT_EQ(committed(s.pop_files_work), expected);
+  EXPECT_TRUE(s.pop_changed);
+}
+
+TEST_F(PopulationTest, AddPicksInPopAndRefusesAListedPathInAnotherCase) {
+  wander();
+  add_picked(upper(data("pop/nv.pop")));
+  ASSERT_EQ(chooser.shows.size(), 1u);
+  EXPECT_TRUE(chooser.shows[0].cancel_error);
+  EXPECT_EQ(chooser.shows[0].title, "Select Allocation file");
+  EXPECT_EQ(chooser.shows[0].filter, "Equip Files (*.pop) | *.pop | All files (*.*) |  *.*");
+  EXPECT_EQ(chooser.shows[0].filter_index, 1);
+  EXPECT_EQ(chooser.shows[0].init_dir, join_path(s.data_dir, "pop"));
+  EXPECT_TRUE(at_program_dir()) << "restored before the duplicate test";
+  EXPECT_EQ(texts(), std::vector<std::string>{upper(data("pop/nv.pop")) + " Already Selected"});
+  EXPECT_EQ(lines_of(d.get(), "lstEquip").size(), 3u);
+}
+
+TEST_F(PopulationTest, AddOfAMissingFileAddsNothing) {
+  add_picked(data("pop/zz.pop"));
+  EXPECT_EQ(texts(), std::vector<std::string>{data("pop/zz.pop") + " does not exist."});
+  EXPECT_EQ(lines_of(d.get(), "lstEquip").size(), 3u);
+}
+
+TEST_F(PopulationTest, ReplaceAfterAddAndDeleteKeepsBothEdits) {
+  add_picked(data("pop/AZ.POP"));
+  click_row(d.get(), "lstEquip", 0);
+  click(d.get(), "CmdDel");
+  replace_row(1, data("pop/ca.pop"));
+  EXPECT_TRUE(host.messages.empty()) << testing::PrintToString(texts());
+  EXPECT_EQ(lines_of(d.get(), "lstEquip"),
+            (std::vector<std::string>{data("pop/nv.pop"), data("pop/ca.pop"), data("pop/AZ.POP")}));
+}
+
+TEST_F(PopulationTest, RefusedReplacements) {
+  replace_row(1, data("pop/zz.pop"));
+  EXPECT_EQ(texts().back(), data("pop/zz.pop") + " does not exist") << "no full stop";
+  replace_row(1, data("POP/NV.POP"));
+  EXPECT_EQ(texts().back(), data("POP/NV.POP") + " Already Selected") << "the entry itself counts";
+  replace_row(1, data("pop/OR.pop"));
+  EXPECT_EQ(texts().back(), data("pop/OR.pop") + " Already Selected");
+  size_t shown = host.messages.size();
+  replace_row(1, data("pop/nv.pop"));  // the same text: nothing at all
+  EXPECT_EQ(host.messages.size(), shown);
+  EXPECT_EQ(lines_of(d.get(), "lstEquip"),
+            (std::vector<std::string>{data("pop/ca.pop"), data("pop/nv.pop"), data("pop/or.pop")}));
+}
+
+TEST_F(PopulationTest, ReplaceWithoutACurrentEntryOrTextDoesNothing) {
+  set_text(d.get(), "SelEdit", data("pop/AZ.POP"));
+  click(d.get(), "Replace");
+  replace_row(0, "");
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_EQ(lines_of(d.get(), "lstEquip").size(), 3u);
+  EXPECT_EQ(lines_of(d.get(), "lstEquip")[0], data("pop/ca.pop"));
+}
+
+TEST_F(PopulationTest, DeleteSeveralAndCancelLeavesEverything) {
+  auto files = committed(s.pop_files);
+  auto work = committed(s.pop_files_work);
+  click_row(d.get(), "lstEquip", 0);
+  click_row(d.get(), "lstEquip", 2, Qt::ControlModifier);
+  click(d.get(), "CmdDel");
+  EXPECT_EQ(lines_of(d.get(), "lstEquip"), std::vector<std::string>{data("pop/nv.pop")});
+  add_picked(data("pop/AZ.POP"));
+  QTest::mouseClick(d->cancel_button(), Qt::LeftButton);
+  EXPECT_EQ(committed(s.pop_files), files);
+  EXPECT_EQ(committed(s.pop_files_work), work);
+  EXPECT_FALSE(s.pop_changed);
+}
+
+TEST_F(PopulationTest, CancelRestoresAWorkingListTheRegionDialogChanged) {
+  s.pop_files_work.clear();
+  QTest::mouseClick(d->cancel_button(), Qt::LeftButton);
+  EXPECT_EQ(committed(s.pop_files_work), committed(s.pop_files));
+}
+
+}  // namespace
+}  // namespace cv::test

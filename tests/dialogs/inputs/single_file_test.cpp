@@ -1,0 +1,97 @@
+// The phase-in and activity dialogs: one run file, tested and stored inside OK.
+#include <memory>
+
+#include "dialogs/inputs/single_file_dialog.h"
+#include "input_fixture.h"
+#include "state/text.h"
+
+namespace cv::test {
+namespace {
+
+class TechTest : public InputDialogTest {
+ protected:
+  void SetUp() override {
+    InputDialogTest::SetUp();
+    s.run_files[2] = data("tech/tech.dat");
+    d = std::make_unique<frmTech>(sv, chooser);
+    d->open_dialog();
+  }
+  void ok() { QTest::mouseClick(d->ok_button(), Qt::LeftButton); }
+  std::unique_ptr<frmTech> d;
+};
+
+TEST_F(TechTest, MisspeltPathShowsTheMessageAndTheStoredPathAgain) {
+  EXPECT_EQ(d->windowTitle(), "Phase In");
+  EXPECT_EQ(control<QPushButton>(d.get(), "Command1")->text(), "Change...");
+  set_text(d.get(), "txtTech", data("tech/tehc.dat"));
+  ok();
+  EXPECT_TRUE(d->isVisible());
+  EXPECT_EQ(texts(), std::vector<std::string>{data("tech/tehc.dat") + " does not exist"});
+  EXPECT_EQ(host.messages[0].kind, MsgKind::Plain);
+  EXPECT_EQ(text_of(d.get(), "txtTech"), data("tech/tech.dat"));
+  EXPECT_EQ(s.run_files[2], data("tech/tech.dat"));
+  ok();
+  EXPECT_FALSE(d->isVisible());
+  EXPECT_EQ(s.run_files[2], data("tech/tech.dat"));
+}
+
+TEST_F(TechTest, ChangePicksInTechWithoutATestAndOkStores) {
+  wander();
+  chooser.setNextFileName(data("TECH/none.dat"));
+  click(d.get(), "Command1");
+  ASSERT_EQ(chooser.shows.size(), 1u);
+  EXPECT_TRUE(chooser.shows[0].cancel_error);
+  EXPECT_EQ(chooser.shows[0].title, "Select Phase in file");
+  EXPECT_EQ(chooser.shows[0].filter, "ALLOC (*.DAT) | *.DAT | All files (*.*) |  *.*");
+  EXPECT_EQ(chooser.shows[0].filter_index, 1);
+  EXPECT_EQ(chooser.shows[0].init_dir, join_path(s.data_dir, "TECH"));
+  EXPECT_TRUE(at_program_dir());
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_EQ(text_of(d.get(), "txtTech"), data("TECH/none.dat"));
+  chooser.setNextFileName(data("TECH/TECH2.DAT"));
+  click(d.get(), "Command1");
+  ok();
+  EXPECT_EQ(s.run_files[2], data("TECH/TECH2.DAT"));
+}
+
+TEST_F(TechTest, EmptyStoredPathLetsTheSecondOkClose) {
+  s.run_files[2].clear();
+  d->hide();
+  d->open_dialog();
+  set_text(d.get(), "txtTech", data("tech/nosuch.dat"));
+  ok();
+  EXPECT_EQ(text_of(d.get(), "txtTech"), "");
+  ok();
+  EXPECT_FALSE(d->isVisible());
+  EXPECT_EQ(s.run_files[2], "");
+}
+
+TEST_F(TechTest, CancelledPickLeavesTheFieldAndTheDirectory) {
+  wander();
+  chooser.setNextCancel();
+  click(d.get(), "Command1");
+  EXPECT_EQ(text_of(d.get(), "txtTech"), data("tech/tech.dat"));
+  EXPECT_FALSE(at_program_dir());
+}
+
+TEST_F(InputDialogTest, ActivityIsTypedOnlyAndTestedAtOk) {
+  s.run_files[1] = data("activ/activity.dat");
+  frmActiv d(sv);
+  d.open_dialog();
+  EXPECT_EQ(d.windowTitle(), "Activity");
+  EXPECT_EQ(d.findChild<QPushButton*>("Command1"), nullptr) << "no chooser";
+  EXPECT_EQ(d.findChildren<QPushButton*>().size(), 2);
+  auto* field = control<QLineEdit>(&d, "txtTech");
+  field->clear();
+  QTest::keyClicks(field, QString::fromStdString(data("activ/activty2.dat")));
+  QTest::mouseClick(d.ok_button(), Qt::LeftButton);
+  EXPECT_EQ(texts(), std::vector<std::string>{data("activ/activty2.dat") + " does not exist"});
+  EXPECT_EQ(field->text().toStdString(), data("activ/activity.dat"));
+  field->setText(QString::fromStdString(data("ACTIV/ACTIVITY2.DAT")));
+  QTest::mouseClick(d.ok_button(), Qt::LeftButton);
+  EXPECT_FALSE(d.isVisible());
+  EXPECT_EQ(s.run_files[1], data("ACTIV/ACTIVITY2.DAT"));
+}
+
+}  // namespace
+}  // namespace cv::test

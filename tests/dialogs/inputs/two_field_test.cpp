@@ -1,0 +1,193 @@
+// The temporal allocation and optional output dialogs: two run files, picked
+// or typed; the temporal one tests both at OK and notes a pick at the close.
+#include <memory>
+
+#include "dialogs/inputs/two_field_dialog.h"
+#include "input_fixture.h"
+#include "state/text.h"
+
+namespace cv::test {
+namespace {
+
+class TemporalTest : public InputDialogTest {
+ protected:
+  void SetUp() override {
+    InputDialogTest::SetUp();
+    s.run_files[3] = data("season/Season.dat");
+    s.run_files[4] = data("season/region.dat");
+    d = std::make_unique<frmtemporal>(sv, chooser);
+    d->open_dialog();
+  }
+  void ok() { QTest::mouseClick(d->ok_button(), Qt::LeftButton); }
+  std::unique_ptr<frmtemporal> d;
+};
+
+TEST_F(TemporalTest, ControlsAndButtonRoles) {
+  EXPECT_EQ(d->windowTitle(), "Temporal Allocation");
+  EXPECT_EQ(d->ok_button()->objectName(), "CmdLeave1");
+  EXPECT_EQ(d->cancel_button()->objectName(), "CmdLeave0");
+  EXPECT_EQ(control<QLabel>(d.get(), "lblseason")->text(), "Seasonal File");
+  EXPECT_EQ(control<QLabel>(d.get(), "lblRegion")->text(), "Region File");
+  EXPECT_EQ(control<QPushButton>(d.get(), "cmdChange0")->text(), "<<Change");
+  EXPECT_EQ(control<QPushButton>(d.get(), "cmdChange1")->text(), "<<Change");
+  EXPECT_EQ(text_of(d.get(), "txtSeason"), s.run_files[3]);
+  EXPECT_EQ(text_of(d.get(), "txtRegion"), s.run_files[4]);
+}
+
+TEST_F(TemporalTest, BothMissingReportsTheSeasonFirstThenTheRegion) {
+  set_text(d.get(), "txtSeason", data("season/nosuch.dat"));
+  set_text(d.get(), "txtRegion", data("season/noregion.dat"));
+  ok();
+  EXPECT_TRUE(d->isVisible());
+  EXPECT_EQ(texts(), std::vector<std::string>{data("season/nosuch.dat") + " does not exist"});
+  set_text(d.get(), "txtSeason", data("SEASON/season.DAT"));
+  ok();
+  EXPECT_TRUE(d->isVisible());
+  EXPECT_EQ(texts().back(), data("season/noregion.dat") + " does not exist");
+  EXPECT_EQ(host.messages.back().kind, MsgKind::Plain);
+  EXPECT_EQ(s.run_files[3], data("season/Season.dat"));
+}
+
+TEST_F(TemporalTest, TypingStoresWithoutTheNote) {
+  auto* field = control<QLineEdit>(d.get(), "txtRegion");
+  field->clear();
+  QTest::keyClicks(field, QString::fromStdString(data("season/Season.dat")));
+  ok();
+  EXPECT_FALSE(d->isVisible());
+  EXPECT_EQ(s.run_files[4], data("season/Season.dat"));
+  EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(TemporalTest, APickPutsAnyPathInTheFieldAndCausesTheNote) {
+  for (int i = 0; i < 2; ++i) {
+    wander();
+    chooser.setNextFileName(data("season/picked" + std::to_string(i) + ".dat"));
+    click(d.get(), "cmdChange" + QString::number(i));
+    ASSERT_EQ(chooser.shows.size(), static_cast<size_t>(i + 1));
+    const ChooserShow& show = chooser.shows[i];
+    EXPECT_TRUE(show.cancel_error);
+    EXPECT_EQ(show.title, "Select Allocation file");
+    EXPECT_EQ(show.filter, "DatA (*.dat) | *.dat | All files (*.*) |  *.*");
+    EXPECT_EQ(show.filter_index, 1);
+    EXPECT_EQ(show.init_dir, join_path(s.data_dir, "SEASON"));
+    EXPECT_TRUE(at_program_dir());
+  }
+  EXPECT_TRUE(host.messages.empty()) << "a pick runs no test";
+  EXPECT_EQ(text_of(d.get(), "txtSeason"), data("season/picked0.dat"));
+  EXPECT_EQ(text_of(d.get(), "txtRegion"), data("season/picked1.dat"));
+  set_text(d.get(), "txtSeason", data("season/Season.dat"));
+  set_text(d.get(), "txtRegion", data("season/region.dat"));
+  ok();
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text, "Calling Region will negate any changes");
+  EXPECT_EQ(host.messages[0].kind, MsgKind::Exclamation);
+  EXPECT_EQ(host.messages[0].title, "US ZTA CALVANE MODEL");
+  // The next opening starts without the mark.
+  d->open_dialog();
+  ok();
+  EXPECT_EQ(host.messages.size(), 1u);
+}
+
+TEST_F(TemporalTest, PicksThenCancelOrEscapeLeaveTheRunFiles) {
+  auto before = s.run_files;
+  for (bool escape : {false, true}) {
+    d->open_dialog();
+    chooser.setNextFileName(data("season/region.dat"));
+    click(d.get(), "cmdChange0");
+    chooser.setNextFileName(data("season/Season.dat"));
+    click(d.get(), "cmdChange1");
+    if (escape)
+      QTest::keyClick(control<QLineEdit>(d.get(), "txtSeason"), Qt::Key_Escape);
+    else
+      QTest::mouseClick(d->cancel_button(), Qt::LeftButton);
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(s.run_files, before);
+  }
+  EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(TemporalTest, CancelledPickChangesNothing) {
+  wander();
+  chooser.setNextCancel();
+  click(d.get(), "cmdChange1");
+  EXPECT_FALSE(at_program_dir());
+  EXPECT_FALSE(d->changed);
+  EXPECT_EQ(text_of(d.get(), "txtRegion"), s.run_files[4]);
+}
+
+class OptoutTest : public InputDialogTest {
+ protected:
+  void SetUp() override {
+    InputDialogTest::SetUp();
+    s.run_files[7] = root + "/Out/old.qsf";
+    s.run_files[8] = root + "/Out/old.net";
+    d = std::make_unique<frmoptout>(sv, chooser);
+    d->open_dialog();
+  }
+  void ok() { QTest::mouseClick(d->ok_button(), Qt::LeftButton); }
+  std::unique_ptr<frmoptout> d;
+};
+
+TEST_F(OptoutTest, ControlsAndButtonRoles) {
+  EXPECT_EQ(d->windowTitle(), "Optional Output");
+  EXPECT_EQ(d->ok_button()->objectName(), "CmdLeave1");
+  EXPECT_EQ(control<QLabel>(d.get(), "lblqsf")->text(), "QSF File");
+  EXPECT_EQ(control<QLabel>(d.get(), "lblnet")->text(), "NET File");
+  EXPECT_EQ(text_of(d.get(), "txtqsf"), s.run_files[7]);
+  EXPECT_EQ(text_of(d.get(), "txtnet"), s.run_files[8]);
+}
+
+TEST_F(OptoutTest, PicksStartInTheOutputFolderAndClearTheFileName) {
+  wander();
+  chooser.FileName = "preset.qsf";
+  chooser.setNextFileName(root + "/Out/new.qsf");
+  click(d.get(), "cmdChange0");
+  EXPECT_EQ(chooser.FileName, "");
+  EXPECT_TRUE(at_program_dir());
+  chooser.setNextFileName(root + "/Out/new.net");
+  click(d.get(), "cmdChange1");
+  ASSERT_EQ(chooser.shows.size(), 2u);
+  EXPECT_EQ(chooser.shows[0].filter, "QSF (*.qsf) | *.qsf | All files (*.*) |  *.*");
+  EXPECT_EQ(chooser.shows[1].filter, "NET (*.net) | *.net | All files (*.*) |  *.*");
+  for (const ChooserShow& show : chooser.shows) {
+    EXPECT_TRUE(show.cancel_error);
+    EXPECT_EQ(show.title, "Select Output file");
+    EXPECT_EQ(show.filter_index, 1);
+    EXPECT_EQ(show.init_dir, s.out_data_dir);
+  }
+  EXPECT_EQ(chooser.shows[1].file_name, "") << "the next pick starts without a preset name";
+  ok();
+  EXPECT_TRUE(host.messages.empty()) << "outputs are never tested";
+  EXPECT_EQ(s.run_files[7], root + "/Out/new.qsf");
+  EXPECT_EQ(s.run_files[8], root + "/Out/new.net");
+}
+
+TEST_F(OptoutTest, EmptyOutputFolderGivesAnEmptyInitialFolder) {
+  s.out_data_dir.clear();
+  chooser.setNextCancel();
+  click(d.get(), "cmdChange1");
+  ASSERT_EQ(chooser.shows.size(), 1u);
+  EXPECT_EQ(chooser.shows[0].init_dir, "");
+  EXPECT_EQ(text_of(d.get(), "txtnet"), s.run_files[8]);
+}
+
+TEST_F(OptoutTest, CancelAfterPickingBothLeavesTheRunFiles) {
+  chooser.setNextFileName(root + "/Out/a.qsf");
+  click(d.get(), "cmdChange0");
+  chooser.setNextFileName(root + "/Out/a.net");
+  click(d.get(), "cmdChange1");
+  QTest::mouseClick(d->cancel_button(), Qt::LeftButton);
+  EXPECT_EQ(s.run_files[7], root + "/Out/old.qsf");
+  EXPECT_EQ(s.run_files[8], root + "/Out/old.net");
+}
+
+TEST_F(OptoutTest, ClearedFieldsStoreTwoEmptyPaths) {
+  set_text(d.get(), "txtqsf", "");
+  set_text(d.get(), "txtnet", "");
+  ok();
+  EXPECT_EQ(s.run_files[7], "");
+  EXPECT_EQ(s.run_files[8], "");
+}
+
+}  // namespace
+}  // namespace cv::test

@@ -1,0 +1,289 @@
+#include "dialogs/scenario/options.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include "dialogs/scenario/scenario_dialog_rules.h"
+#include "scenario_fixture.h"
+
+namespace cv::test {
+namespace {
+
+class OptionsTest : public ScenarioTest {
+ protected:
+  OptionsTest() {
+    state.title1str = "First title";
+    state.title2str = "Second title";
+    state.fulrvpstr = "9.0";
+    state.pcoxygenstr = "2";
+    state.so2gasstr = "0.03";
+    state.so2dieselstr = "0.33";
+    state.so2cngstr = "0.003";
+    state.mintempstr = "60";
+    state.maxtempstr = "84";
+    state.avgtempstr = "75";
+    state.altitudestr = "LOW";
+    state.stage2str = "25";
+    state.stage2_active = true;
+  }
+  void open() {
+    dlg.open_dialog();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    QApplication::setActiveWindow(&dlg);
+  }
+  Options dlg{sv};
+};
+
+TEST_F(OptionsTest, OpeningFillsTheFieldsAndCountsAsChanges) {
+  open();
+  EXPECT_EQ(text_of(dlg.Titleone), "First title");
+  EXPECT_EQ(text_of(dlg.fulrvp), "9.0");
+  EXPECT_EQ(text_of(dlg.cngsulfur), "0.003");
+  EXPECT_EQ(text_of(dlg.Maxtemp), "84");
+  EXPECT_EQ(text_of(dlg.Stage2), "25");
+  EXPECT_TRUE(dlg.altitude[1]->isChecked());
+  EXPECT_TRUE(state.options_changed);
+  EXPECT_TRUE(state.stage2_changed);
+  EXPECT_EQ(dlg.focus, dlg.Maxtemp);  // the last filled field that a change makes current
+  EXPECT_EQ(dlg.windowTitle(), "Options");
+}
+
+TEST_F(OptionsTest, EmptyFuelValuesAtOpeningSetNoOptionsFlag) {
+  state = Scenario{};
+  state.stage2_active = false;
+  open();
+  EXPECT_FALSE(state.options_changed);
+  EXPECT_EQ(text_of(dlg.Stage2), "0");
+  EXPECT_TRUE(state.stage2_changed);
+  EXPECT_TRUE(state.stage2_active);
+  EXPECT_EQ(dlg.focus, nullptr);
+}
+
+TEST_F(OptionsTest, OkStoresTheFieldsAndRefreshesTheStatus) {
+  open();
+  type_into(dlg.Titleone, "New title");
+  type_into(dlg.Mintemp, "-40");
+  type_into(dlg.Maxtemp, "120");
+  type_into(dlg.Avgtemp, "120");
+  click(dlg.altitude[0]);
+  click(dlg.Command1);
+  EXPECT_TRUE(messages().empty()) << messages().front();
+  EXPECT_FALSE(dlg.isVisible());
+  EXPECT_EQ(state.title1str, "New title");
+  EXPECT_EQ(state.mintempstr, "-40");
+  EXPECT_EQ(state.avgtempstr, "120");
+  EXPECT_EQ(state.altitudestr, "HIGH");
+  EXPECT_EQ(state.stage2str, "25");
+  EXPECT_EQ(shell.status_shown, 1);
+  EXPECT_EQ(dlg.errobj, nullptr);
+}
+
+struct FieldCase {
+  const char* field;
+  const char* text;
+  const char* message;  // "" when accepted
+};
+
+class OptionsFieldTest : public OptionsTest, public ::testing::WithParamInterface<FieldCase> {};
+
+TEST_P(OptionsFieldTest, OkChecksTheRange) {
+  open();
+  auto* field = dlg.findChild<QLineEdit*>(GetParam().field);
+  ASSERT_NE(field, nullptr);
+  field->setText(GetParam().text);
+  click(dlg.Command1);
+  const std::string expected = GetParam().message;
+  if (expected.empty()) {
+    EXPECT_TRUE(messages().empty());
+    EXPECT_FALSE(dlg.isVisible());
+  } else {
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0], expected);
+    EXPECT_EQ(host.messages[0].title, state.app_title);
+    EXPECT_EQ(text_of(field), "****");
+    EXPECT_EQ(dlg.errobj, field);
+    EXPECT_TRUE(dlg.isVisible());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, OptionsFieldTest,
+                         ::testing::Values(FieldCase{"fulrvp", "abc", "Invalid 6 to 16"},
+                                           FieldCase{"fulrvp", "16", ""},
+                                           FieldCase{"fulrvp", "5.99", "Invalid 6 to 16"},
+                                           FieldCase{"pcoxygen", " 5 ", ""},
+                                           FieldCase{"pcoxygen", "5.1", "Invalid 0 to 5"},
+                                           FieldCase{"so2gas", "", ""},
+                                           FieldCase{"so2gas", "****", ""},
+                                           FieldCase{"so2diesel", "0.51", "Invalid 0 to 0.5"},
+                                           FieldCase{"cngsulfur", "9", "Invalid 0 to 0.5"},
+                                           FieldCase{"Mintemp", "-41", "Invalid -40 to 120"},
+                                           FieldCase{"Maxtemp", "120.5", "Invalid -40 to 120"},
+                                           FieldCase{"Stage2", "100", ""},
+                                           FieldCase{"Stage2", "-1", "Invalid 0 to 100"}));
+
+TEST_F(OptionsTest, TemperatureOrderGivesBothMessages) {
+  open();
+  dlg.Mintemp->setText("50");
+  dlg.Maxtemp->setText("40");
+  dlg.Avgtemp->setText("45");
+  click(dlg.Command1);
+  EXPECT_EQ(messages(), (std::vector<std::string>{"Minimum must not be greater than Maximum",
+                                                  "Average must be between Minimum and Maximum"}));
+  EXPECT_TRUE(dlg.isVisible());
+  EXPECT_EQ(dlg.errobj, dlg.Avgtemp);
+  EXPECT_EQ(state.mintempstr, "60");
+}
+
+TEST_F(OptionsTest, AverageOnTheBoundsIsAccepted) {
+  open();
+  dlg.Mintemp->setText("40");
+  dlg.Maxtemp->setText("90");
+  dlg.Avgtemp->setText("90");
+  click(dlg.Command1);
+  EXPECT_TRUE(messages().empty());
+  EXPECT_FALSE(dlg.isVisible());
+  EXPECT_EQ(state.maxtempstr, "90");
+}
+
+TEST_F(OptionsTest, LeavingAValidatedFieldChecksIt) {
+  open();
+  dlg.fulrvp->setFocus();
+  QTest::keyClick(dlg.fulrvp, Qt::Key_End);
+  QTest::keyClicks(dlg.fulrvp, "9");  // 9.09 is fine
+  QTest::keyClick(dlg.fulrvp, Qt::Key_Tab);
+  EXPECT_TRUE(messages().empty());
+  type_into(dlg.pcoxygen, "7");
+  QTest::keyClick(dlg.pcoxygen, Qt::Key_Tab);
+  ASSERT_EQ(messages(), std::vector<std::string>{"Invalid 0 to 5"});
+  EXPECT_EQ(text_of(dlg.pcoxygen), "****");
+  EXPECT_TRUE(dlg.isVisible());
+}
+
+TEST_F(OptionsTest, CngSulfurIsNotCheckedOnLeavingButOnOk) {
+  open();
+  type_into(dlg.cngsulfur, "9");
+  QTest::keyClick(dlg.cngsulfur, Qt::Key_Tab);  // into Mintemp, which checks itself when left
+  EXPECT_TRUE(messages().empty());
+  click(dlg.Command1);
+  EXPECT_EQ(messages(), std::vector<std::string>{"Invalid 0 to 0.5"});
+  EXPECT_EQ(text_of(dlg.cngsulfur), "****");
+  EXPECT_TRUE(dlg.isVisible());
+}
+
+TEST_F(OptionsTest, CancelKeepsTheMembersAndClearsTheFlags) {
+  state.options_changed = true;  // an earlier OK
+  open();
+  type_into(dlg.Titleone, "Changed");
+  type_into(dlg.fulrvp, "12");
+  click(dlg.Command2);
+  EXPECT_FALSE(dlg.isVisible());
+  EXPECT_EQ(state.title1str, "First title");
+  EXPECT_EQ(state.fulrvpstr, "9.0");
+  EXPECT_FALSE(state.options_changed);
+  EXPECT_FALSE(state.stage2_changed);
+  EXPECT_EQ(shell.status_shown, 0);
+}
+
+TEST_F(OptionsTest, EscapeCancels) {
+  open();
+  type_into(dlg.so2gas, "0.4");
+  QTest::keyClick(dlg.so2gas, Qt::Key_Escape);
+  EXPECT_FALSE(dlg.isVisible());
+  EXPECT_EQ(state.so2gasstr, "0.03");
+  EXPECT_FALSE(state.options_changed);
+}
+
+TEST_F(OptionsTest, CloseCommandKeepsEditsWithoutChecks) {
+  open();
+  dlg.fulrvp->setText("99");
+  dlg.close();
+  EXPECT_FALSE(dlg.isVisible());
+  EXPECT_TRUE(messages().empty());
+  EXPECT_EQ(state.fulrvpstr, "99");
+  EXPECT_EQ(shell.status_shown, 1);
+}
+
+TEST_F(OptionsTest, StageTwoShowsZeroWhenInactiveAndOkMakesItActive) {
+  state.stage2_active = false;
+  state.stage2str = "40";
+  open();
+  EXPECT_EQ(text_of(dlg.Stage2), "0");
+  click(dlg.Command1);
+  EXPECT_EQ(state.stage2str, "0");
+  EXPECT_TRUE(state.stage2_active);
+}
+
+TEST_F(OptionsTest, ReopeningShowsTheStoredValues) {
+  open();
+  type_into(dlg.Titletwo, "Again");
+  click(dlg.Command1);
+  open();
+  EXPECT_EQ(text_of(dlg.Titletwo), "Again");
+  EXPECT_TRUE(state.options_changed);
+}
+
+struct AltitudeCase {
+  const char* value;
+  bool low;
+};
+
+class OptionsAltitudeTest : public OptionsTest,
+                            public ::testing::WithParamInterface<AltitudeCase> {};
+
+TEST_P(OptionsAltitudeTest, LowOnlyForTheWordLow) {
+  state.altitudestr = GetParam().value;
+  open();
+  EXPECT_EQ(dlg.altitude[1]->isChecked(), GetParam().low);
+  EXPECT_EQ(dlg.altitude[0]->isChecked(), !GetParam().low);
+  click(dlg.Command1);
+  EXPECT_EQ(state.altitudestr, GetParam().low ? "LOW" : "HIGH");
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, OptionsAltitudeTest,
+                         ::testing::Values(AltitudeCase{"  low  ", true}, AltitudeCase{"LOW", true},
+                                           AltitudeCase{"", false}, AltitudeCase{"L", false},
+                                           AltitudeCase{"HIGH", false}));
+
+struct NumberCase {
+  const char* text;
+  double value;
+};
+
+class NumericValueTest : public ::testing::TestWithParam<NumberCase> {};
+
+TEST_P(NumericValueTest, LongestLeadingNumber) {
+  EXPECT_DOUBLE_EQ(numeric_value(GetParam().text), GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, NumericValueTest,
+                         ::testing::Values(NumberCase{"", 0}, NumberCase{"****", 0},
+                                           NumberCase{"abc", 0}, NumberCase{"12abc", 12},
+                                           NumberCase{" 1 2", 12}, NumberCase{"-3.5e1x", -35},
+                                           NumberCase{"1e", 1}, NumberCase{"1e+", 1},
+                                           NumberCase{".", 0}, NumberCase{"+.5", 0.5},
+                                           NumberCase{"1D2", 100}, NumberCase{"- 40", -40},
+                                           NumberCase{"6.", 6}, NumberCase{"0.5.5", 0.5}));
+
+TEST(NumberText, BoundsAsOrdinaryDecimals) {
+  EXPECT_EQ(number_text(6), "6");
+  EXPECT_EQ(number_text(0.5), "0.5");
+  EXPECT_EQ(number_text(-40), "-40");
+  EXPECT_EQ(number_text(120), "120");
+}
+
+}  // namespace
+}  // namespace cv::test
+
+namespace cv::test {
+namespace {
+
+TEST_F(OptionsTest, OpeningAnOpenDialogOnlyRaisesIt) {
+  open();
+  type_into(dlg.Titleone, "Typed");
+  dlg.open_dialog();
+  EXPECT_EQ(text_of(dlg.Titleone), "Typed");
+  EXPECT_TRUE(dlg.isVisible());
+}
+
+}  // namespace
+}  // namespace cv::test
