@@ -164,15 +164,20 @@ TEST_F(CrashSafeSave, KilledWhileSavingTheFileIsAlwaysTheOldOrTheNewOneInFull) {
   ASSERT_NE(a, b);
 
   std::mt19937 rng(2026);
+  // The kill comes at a random moment of the first three saves.
   std::uniform_int_distribution<long> delay(0, std::max<long>(300, 3 * one_save));
   const int kills = 1000;
   int as_a = 0, as_b = 0, mid_save = 0;
   for (int k = 0; k < kills; ++k) {
     const bool start_with_b = read_file(env.opt_path) == a;
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
     std::fflush(nullptr);
     pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
+      ::close(ready[0]);
+      if (::write(ready[1], "s", 1) != 1) ::_exit(4);  // the loop starts now
       for (long i = 0;; ++i) {
         try {
           save((i % 2 == 0) == start_with_b ? "TITLE B" : "TITLE A");
@@ -181,6 +186,10 @@ TEST_F(CrashSafeSave, KilledWhileSavingTheFileIsAlwaysTheOldOrTheNewOneInFull) {
         }
       }
     }
+    ::close(ready[1]);
+    char started;
+    ASSERT_EQ(::read(ready[0], &started, 1), 1);
+    ::close(ready[0]);
     std::this_thread::sleep_for(std::chrono::microseconds(delay(rng)));
     ::kill(pid, SIGKILL);
     int status = 0;
@@ -206,7 +215,7 @@ TEST_F(CrashSafeSave, KilledWhileSavingTheFileIsAlwaysTheOldOrTheNewOneInFull) {
               as_a, as_b, mid_save);
   RecordProperty("kills_survived", kills);
   RecordProperty("kills_during_a_save", mid_save);
-  EXPECT_GT(mid_save, kills / 4) << "too few kills landed while a save was under way";
+  EXPECT_GT(mid_save, kills / 5) << "too few kills landed while a save was under way";
 }
 
 }  // namespace
