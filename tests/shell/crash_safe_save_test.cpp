@@ -141,6 +141,28 @@ TEST_F(CrashSafeSave, AFailedSaveAsOverAnotherFileKeepsThatFileAndTheCurrentOne)
   EXPECT_EQ(entries(env.model_dir), files_before);
 }
 
+TEST_F(CrashSafeSave, ASaveIntoAFolderTheUserCannotWriteKeepsTheFileAndSaysWhy) {
+  started(10);
+  const std::string before = read_file(env.opt_path);
+  const std::set<std::string> files_before = entries(env.model_dir);
+  ::chmod(env.root.path().c_str(), 0755);  // readable, not writable, for the user below
+  state.title1str = "CHANGED";
+  state.options_changed = true;
+  auto r = run_forked([&](int fd) {
+    if (running_as_root() && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 99;
+    host.messages.clear();
+    trigger("MnuFiles1");
+    std::string out;
+    for (const auto& m : host.message_texts()) out += m + "\n";
+    write_all(fd, out);
+    return 0;
+  });
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(r.output, "Error: Cannot save file: Permission denied\n");
+  EXPECT_TRUE(read_file(env.opt_path) == before);
+  EXPECT_EQ(entries(env.model_dir), files_before);
+}
+
 // Kills a child that saves in a loop (titles A and B in turn, each save
 // changing the file) at random moments. Temporary files a killed save
 // leaves behind are expected (nothing runs to remove them) and are counted.
