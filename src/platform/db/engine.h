@@ -9,7 +9,8 @@
 namespace cv::db {
 
 struct EngineOptions {
-  // Refuse every statement that would change the database.
+  // Refuse every statement that would change the database, and open a
+  // SQLite file for reading only.
   bool select_only = false;
 };
 
