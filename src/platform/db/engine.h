@@ -9,8 +9,7 @@
 namespace cv::db {
 
 struct EngineOptions {
-  // Refuse every statement that would change the database, and open a
-  // SQLite file for reading only.
+  // Refuse every statement that would change the database.
   bool select_only = false;
 };
 

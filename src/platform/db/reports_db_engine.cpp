@@ -33,13 +33,10 @@ class Source {
 
 class SqliteSource : public Source {
  public:
-  // Shared and writable unless read_only; SQLite opens a write-protected
-  // file for reading. A read-only connection also keeps statements that
-  // count as reading (PRAGMA journal_mode, for one) from changing the file.
-  SqliteSource(const std::string& path, bool read_only) {
+  explicit SqliteSource(const std::string& path) {
     sqlite3* db = nullptr;
-    const int mode = read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
-    const int rc = sqlite3_open_v2(path.c_str(), &db, mode, nullptr);
+    // Shared and writable; SQLite opens a write-protected file for reading.
+    const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
     db_.reset(db);
     if (rc != SQLITE_OK) throw open_error_from_sqlite(db, rc);
     sqlite3_busy_timeout(db, 2000);
@@ -107,9 +104,7 @@ class Engine : public ReportsDb {
   void open(const std::string& native_path) override {
     close();
     switch (detect_db_format(native_path)) {
-      case DbFormat::Sqlite:
-        source_ = std::make_unique<SqliteSource>(native_path, options_.select_only);
-        break;
+      case DbFormat::Sqlite: source_ = std::make_unique<SqliteSource>(native_path); break;
       case DbFormat::Jet3:
       case DbFormat::Jet4:
       case DbFormat::Ace: source_ = std::make_unique<JetSource>(native_path); break;
