@@ -21,10 +21,10 @@ namespace fs = std::filesystem;
 class ModelDir : public ::testing::Test {
  protected:
   void SetUp() override {
-    fs::create_directory(dir_.path() / "reports");
-    s_.model_dir = dir_.path().string();
+    fs::create_directory(fs::path(dir_.path()) / "reports");
+    s_.model_dir = dir_.path();
   }
-  std::string db_file() const { return (dir_.path() / "reports" / "reports.mdb").string(); }
+  std::string db_file() const { return dir_.file("reports/reports.mdb"); }
 
   // Opens through open_reports_db; returns the one message it showed.
   std::string failing_open() {

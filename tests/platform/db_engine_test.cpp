@@ -17,10 +17,7 @@ namespace fs = std::filesystem;
 
 using test::failure_number;
 using test::TempDir;
-
-void write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using test::write_file;
 
 // Writes a small database with SQLite itself (not through the engine).
 void make_sqlite(const std::string& path, const std::string& script) {

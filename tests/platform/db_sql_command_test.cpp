@@ -111,7 +111,7 @@ TEST_F(SqlCommand, AFailingQueryPrintsItsTextAndNumberAndFails) {
 // map, a name in another case, a folder name beyond ASCII (UTF-8 here).
 TEST_F(SqlCommand, ThePathIsResolvedAsTheProgramResolvesItsPaths) {
   cv::test::TempDir dir;
-  const fs::path folder = dir.path() / "Mod\xC3\xA8le";
+  const fs::path folder = fs::path(dir.path()) / "Mod\xC3\xA8le";
   fs::create_directories(folder / "reports");
   fs::copy_file(DEMO_REPORTS_DB, folder / "reports" / "reports.mdb");
   const std::string q = "SELECT COUNTY FROM Counties WHERE FIPS = \"48201\"";

@@ -1,38 +1,15 @@
-// Helpers of the reports database tests: a scratch directory and the
-// failure a call ends with.
+// Helpers of the reports database tests: the failure a call ends with, and
+// the scratch directories of the option file tests.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <optional>
-#include <string>
 
 #include "platform/reports_db.h"
+#include "state/test_files.h"
 
 namespace cv::test {
-
-// A scratch directory, removed with everything in it at the end of the test.
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "cv-db-test-XXXXXX").string();
-    path_ = mkdtemp(tmpl.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
 
 // The DbError that f() throws, or nullopt (and a test failure) when it
 // returns normally.
