@@ -272,7 +272,9 @@ void Region::AddSel_click() {
   }
   const auto& r = source.ptr(static_cast<size_t>(row));
   if (s.regions_work.contains(r->code)) {
-    sv.host.message(r->statename + " already selected", MsgKind::Plain, s.app_title);
+    // A county entry has no state name: it is named by its county.
+    const std::string& name = r->isState ? r->statename : r->county;
+    sv.host.message(name + " already selected", MsgKind::Plain, s.app_title);
     return;
   }
   s.regions_work.add(r, r->code);

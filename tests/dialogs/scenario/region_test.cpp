@@ -151,6 +151,17 @@ TEST_F(RegionTest, AddingAStateTwiceIsRefused) {
   EXPECT_EQ(lines_of(dlg.Regselect), std::vector<std::string>{"California"});
 }
 
+TEST_F(RegionTest, AddingACountyTwiceNamesTheCounty) {
+  state.region_level = 2;
+  open();
+  click_line(dlg.States, california);
+  click_line(dlg.Counties, 2);
+  click(dlg.AddSel);
+  click(dlg.AddSel);
+  EXPECT_EQ(messages(), std::vector<std::string>{"Orange already selected"});
+  EXPECT_EQ(lines_of(dlg.Regselect), std::vector<std::string>{"Orange CA"});
+}
+
 TEST_F(RegionTest, AddWithNothingPicked) {
   state.region_level = 1;
   open();

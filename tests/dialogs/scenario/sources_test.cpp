@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <algorithm>
 
 #include "dialogs/scenario/scenario_dialog_rules.h"
 #include "scenario_fixture.h"
@@ -117,6 +118,34 @@ TEST_F(SourcesTest, AddEquipmentSkipsTotalsAndDuplicates) {
   EXPECT_TRUE(logged("?????"));
   EXPECT_TRUE(logged("\t2270002003\tPavers"));
   EXPECT_TRUE(logged("Found 4 "));
+}
+
+TEST_F(SourcesTest, AddWritesItsLogLinesInOrder) {
+  open();
+  choose_selected(construction, diesel);
+  click(dlg.Addsel[1]);
+  const std::vector<std::string>& lines = host.log_lines();
+  const auto from = std::find(lines.begin(), lines.end(), "Now print SQL");
+  ASSERT_NE(from, lines.end());
+  EXPECT_EQ(std::vector<std::string>(from, lines.end()),
+            (std::vector<std::string>{"Now print SQL", like_query("##7##02###"),
+                                      "Tried open recordset", "Addsel ", "?????",
+                                      "\t2270002000\tAll", "?????", "\t2270002003\tPavers", "?????",
+                                      "\t2270002006\tTampers/Rammers", "Found 4 "}));
+}
+
+TEST_F(SourcesTest, AnEmptyResultLogsTheChoiceAndBeeps) {
+  open();
+  choose_selected(lawn, si);
+  click(dlg.Addsel[0]);
+  const std::vector<std::string>& lines = host.log_lines();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
+            (std::vector<std::string>{"Tried open recordset", "Lawn && Garden SI", "None found "}));
+  EXPECT_EQ(host.beeps, 1);
+  EXPECT_TRUE(state.sources.empty());
+  EXPECT_FALSE(db.is_open());
+  EXPECT_EQ(host.busy_depth, 0);
 }
 
 struct QueryCase {
