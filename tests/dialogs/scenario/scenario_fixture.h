@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,21 @@ inline std::string text_of(const QLineEdit* e) {
 inline std::vector<std::string> lines_of(const QListWidget* list) {
   std::vector<std::string> lines;
   for (int i = 0; i < list->count(); ++i) lines.push_back(from_qt(list->item(i)->text()));
+  return lines;
+}
+
+// The lines of one packet of an option file text, from its name to /END/.
+inline std::vector<std::string> packet(const std::string& text, const std::string& name) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line == name) inside = true;
+    if (!inside) continue;
+    lines.push_back(line);
+    if (line == "/END/") break;
+  }
   return lines;
 }
 

@@ -7,7 +7,6 @@
 #include <QTest>
 #include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "dialogs/scenario/options.h"
 #include "dialogs/scenario/period.h"
@@ -28,22 +27,6 @@ std::string read_all(const std::string& path) {
   std::ostringstream ss;
   ss << f.rdbuf();
   return ss.str();
-}
-
-// The lines of one packet of an option file text, from its name to /END/.
-std::vector<std::string> packet(const std::string& text, const std::string& name) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  bool inside = false;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line == name) inside = true;
-    if (!inside) continue;
-    lines.push_back(line);
-    if (line == "/END/") break;
-  }
-  return lines;
 }
 
 const char* const template_text =
