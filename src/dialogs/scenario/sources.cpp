@@ -96,6 +96,7 @@ QLayout* sorces::build_choices() {
   auto* seg_label = new QLabel("Segment c&ode", this);
   seg = new QLineEdit(this);
   seg->setObjectName("seg");
+  seg->setReadOnly(true);  // it shows the segment code; nothing reads it
   seg->setMaximumWidth(90);
   seg_label->setBuddy(seg);
   auto* code_row = new QHBoxLayout;

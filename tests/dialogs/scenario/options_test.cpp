@@ -26,11 +26,7 @@ class OptionsTest : public ScenarioTest {
     state.stage2str = "25";
     state.stage2_active = true;
   }
-  void open() {
-    dlg.open_dialog();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
-    QApplication::setActiveWindow(&dlg);
-  }
+  void open() { open_window(dlg); }
   Options dlg{sv};
 };
 

@@ -60,11 +60,7 @@ class RegionTest : public ScenarioTest {
       touch(data.path() + "/Pop/" + f);
     state.data_dir = from_qt(data.path());
   }
-  void open() {
-    dlg.open_dialog();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
-    QApplication::setActiveWindow(&dlg);
-  }
+  void open() { open_window(dlg); }
   void choose_level(int i) { click(dlg.optreg[static_cast<size_t>(i)]); }
   std::vector<std::string> work_codes() const {
     std::vector<std::string> codes;

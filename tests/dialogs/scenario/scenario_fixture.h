@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/scenario/dialog_parts.h"
 #include "platform/qt/qt_text.h"
 #include "state/errors.h"
 #include "state/scenario.h"
@@ -57,6 +59,19 @@ inline std::vector<std::string> lines_of(const QListWidget* list) {
   std::vector<std::string> lines;
   for (int i = 0; i < list->count(); ++i) lines.push_back(from_qt(list->item(i)->text()));
   return lines;
+}
+
+// Waits until a dialog is shown and makes it the active window, so keys and
+// focus reach it as they reach the user's window.
+inline void make_active(QWidget* dialog) {
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+  QApplication::setActiveWindow(dialog);
+}
+
+// Opens a dialog as its menu item does and makes it active.
+inline void open_window(ScenarioDialog& dialog) {
+  dialog.open_dialog();
+  make_active(&dialog);
 }
 
 // The lines of one packet of an option file text, from its name to /END/.

@@ -30,8 +30,7 @@ class ScenarioMenuTest : public ShellTest {
     find_action(gui.get(), "MnuScen" + std::to_string(item))->trigger();
     Dialog* d = (gui.get()->*dialog)();
     EXPECT_NE(d, nullptr);
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
-    QApplication::setActiveWindow(d);
+    make_active(d);
     return *d;
   }
   // File > Save, then the saved option file's text.

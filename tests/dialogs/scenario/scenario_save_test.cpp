@@ -83,12 +83,6 @@ class ScenarioSaveTest : public ScenarioTest {
     EXPECT_TRUE(r.ok) << r.error_text;
     return read_all(state.out_opt_dir + "/saved.opt");
   }
-  template <class D>
-  void open(D& dlg) {
-    dlg.open_dialog();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
-    QApplication::setActiveWindow(&dlg);
-  }
 
   QTemporaryDir dir;
   std::unique_ptr<ReportsDb> engine = make_reports_db();
@@ -98,7 +92,7 @@ class ScenarioSaveTest : public ScenarioTest {
 TEST_F(ScenarioSaveTest, OptionsThroughOkToTheFile) {
   state.stage2_active = false;
   Options dlg(real);
-  open(dlg);
+  open_window(dlg);
   type_into(dlg.Titleone, "Houston ozone");
   type_into(dlg.fulrvp, "8.5");
   type_into(dlg.Mintemp, "70");
@@ -123,7 +117,7 @@ TEST_F(ScenarioSaveTest, OptionsThroughOkToTheFile) {
 
 TEST_F(ScenarioSaveTest, PeriodThroughOkToTheFile) {
   Periodfrm dlg(real);
-  open(dlg);
+  open_window(dlg);
   click(dlg.thePeriod[2]);
   click(dlg.aseason[2]);
   click(dlg.aweek[1]);
@@ -141,7 +135,7 @@ TEST_F(ScenarioSaveTest, RegionWithTheDemoCountiesThroughOkToTheFile) {
   if (!have_demo_db()) GTEST_SKIP() << "the demo reports database is not built";
   state.region_level = 2;
   Region dlg(real);
-  open(dlg);
+  open_window(dlg);
   const int texas = 42;
   ASSERT_EQ(from_qt(dlg.States->item(texas)->text()), "Texas");
   click_line(dlg.States, texas);
@@ -181,7 +175,7 @@ TEST_F(ScenarioSaveTest, RegionWithTheDemoCountiesThroughOkToTheFile) {
 TEST_F(ScenarioSaveTest, SourcesWithTheDemoEquipmentThroughOkToTheFile) {
   if (!have_demo_db()) GTEST_SKIP() << "the demo reports database is not built";
   sorces dlg(real);
-  open(dlg);
+  open_window(dlg);
   click(dlg.srcact[0]);
   click(dlg.segment[12]);  // Marine Rec
   click(dlg.FUEL[1]);      // Diesel

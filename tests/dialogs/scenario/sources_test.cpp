@@ -43,11 +43,7 @@ class SourcesTest : public ScenarioTest {
     db.on(like_query("##7##02000"), {},
           {equipment_columns, {{"2270002000", "All", "Construction", "Diesel"}}});
   }
-  void open() {
-    dlg.open_dialog();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
-    QApplication::setActiveWindow(&dlg);
-  }
+  void open() { open_window(dlg); }
   void choose_selected(int seg, int fuel) {
     click(dlg.srcact[0]);
     click(dlg.segment[static_cast<size_t>(seg)]);
