@@ -312,8 +312,12 @@ void sorces::RemSel_click() {
   }
 }
 
+// has_sources follows the restored mode, as it follows every mode of the
+// dialog: left as the cancelled mode set it, a selection restored by Cancel
+// would not be written to an option file that has no such packet yet.
 void sorces::cancel() {
   restore_input_sources();
+  sv.state.has_sources = sv.state.sources_active;
   finish();
 }
 

@@ -287,11 +287,13 @@ TEST_F(SourcesTest, CancelRestoresTheOpeningList) {
   click_line(dlg.Selected, 0);
   click(dlg.RemSel);
   click(dlg.srcact[1]);
+  EXPECT_FALSE(state.has_sources);
   QTest::keyClick(dlg.Selected, Qt::Key_Escape);
   EXPECT_FALSE(dlg.isVisible());
   ASSERT_EQ(state.sources.size(), 1u);
   EXPECT_EQ(state.sources[0].scc, "2270002003");
   EXPECT_TRUE(state.sources_active);
+  EXPECT_TRUE(state.has_sources);  // the packet is still written
 }
 
 TEST_F(SourcesTest, AllSourcesAndOkKeepsTheLinesButNotTheSelection) {
