@@ -3,7 +3,6 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -91,7 +90,11 @@ void Region::build() {
   setTabOrder(Counties, AddSel);
   setTabOrder(AddSel, Delsel);
   setTabOrder(Delsel, Regselect);
+  connect_controls();
+  watch_keys();
+}
 
+void Region::connect_controls() {
   on_select(optreg, this, [this](int i) { optreg_click(i); });
   // A click changes the current line (mouse or keyboard); a click on the
   // line that was already current changes nothing but is a click as well.
@@ -115,7 +118,6 @@ void Region::build() {
   connect(Delsel, &QPushButton::clicked, this, &Region::Delsel_click);
   connect(Command1, &QPushButton::clicked, this, &Region::ok_clicked);
   connect(Command2, &QPushButton::clicked, this, &Region::cancel);
-  watch_keys();
 }
 
 // One whole-state entry per row of the state table, in its order.

@@ -47,6 +47,7 @@ class Region : public ScenarioDialog {
 
  private:
   void build();
+  void connect_controls();
   void add_state_regions();
   void optreg_click(int i);
   void States_click(int row);
