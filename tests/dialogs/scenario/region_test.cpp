@@ -158,24 +158,21 @@ TEST_F(RegionTest, AddingACountyTwiceNamesTheCounty) {
   EXPECT_EQ(lines_of(dlg.Regselect), std::vector<std::string>{"Orange CA"});
 }
 
-TEST_F(RegionTest, AddWithNothingPicked) {
-  state.region_level = 1;
-  open();
-  click(dlg.AddSel);
-  EXPECT_EQ(messages(), std::vector<std::string>{"No State/County selected"});
-  EXPECT_TRUE(state.regions_work.empty());
-}
-
-TEST_F(RegionTest, AddAfterACountyPickWithTheCountyListEmptied) {
+TEST_F(RegionTest, AddNeedsASelectedLineInTheListPickedLast) {
   state.region_level = 2;
   open();
+  click(dlg.AddSel);  // nothing picked yet
   click_line(dlg.States, california);
   click_line(dlg.Counties, 0);
   choose_level(1);  // the county list is cleared, the state line stays selected
   EXPECT_EQ(dlg.Counties->count(), 0);
   click(dlg.AddSel);
-  EXPECT_EQ(messages(), std::vector<std::string>{"No State/County selected"});
+  EXPECT_EQ(messages(),
+            (std::vector<std::string>{"No State/County selected", "No State/County selected"}));
   EXPECT_TRUE(state.regions_work.empty());
+  click_line(dlg.States, california);  // a state pick again
+  click(dlg.AddSel);
+  EXPECT_EQ(work_codes(), std::vector<std::string>{"06000"});
 }
 
 TEST_F(RegionTest, DoubleClickAdds) {
