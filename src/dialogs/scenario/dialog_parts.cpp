@@ -25,6 +25,8 @@ ScenarioDialog::ScenarioDialog(Services& services, const char* name, const char*
 
 void ScenarioDialog::open_dialog() {
   if (!isVisible()) {
+    // Every opening starts at the first control, not where the last one ended.
+    if (QWidget* last = focusWidget()) last->clearFocus();
     opening();
     show();
   }

@@ -378,3 +378,19 @@ TEST_F(OptionsTest, ClosingWithABadValueInTheFocusedFieldChecksNothing) {
 
 }  // namespace
 }  // namespace cv::test
+
+namespace cv::test {
+namespace {
+
+TEST_F(OptionsTest, ReopeningStartsAtTheFirstFieldAgain) {
+  open();
+  QTest::mouseClick(dlg.Mintemp, Qt::LeftButton);
+  ASSERT_EQ(dlg.focus, dlg.Mintemp);
+  click(dlg.Command2);
+  open();
+  EXPECT_EQ(dlg.focusWidget(), dlg.Titleone);
+  EXPECT_EQ(dlg.focus, dlg.Maxtemp);  // as the opening left it
+}
+
+}  // namespace
+}  // namespace cv::test
