@@ -77,13 +77,18 @@ struct Run {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // The file a user picks instead of a rejected one.
+  cv::fuzz::write_file(cv::fuzz::scratch_dir() + "/valid.opt", valid_file);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
   const uint16_t flags = in.ConsumeIntegral<uint16_t>();
   const std::string text = in.ConsumeRemainingBytesAsString();
   const std::string& dir = cv::fuzz::scratch_dir();
   cv::fuzz::write_file(dir + "/in.opt", text);
-  cv::fuzz::write_file(dir + "/valid.opt", valid_file);
 
   Run run(dir);
   run.s.case_insensitive_fs = flags & 1;
