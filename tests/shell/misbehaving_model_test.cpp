@@ -6,7 +6,6 @@
 // and leaves the model running.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +17,7 @@
 #include "shell/model_run.h"
 #include "state/scenario.h"
 #include "state/services.h"
+#include "support/child_process.h"
 #include "support/fake_reports_db.h"
 #include "support/process_host.h"
 #include "support/scratch_dir.h"
@@ -47,12 +47,6 @@ class EventHost : public ProcessHost {
   }
   std::function<void()> during_events;
 };
-
-long peak_rss_kb() {
-  rusage ru{};
-  ::getrusage(RUSAGE_SELF, &ru);
-  return ru.ru_maxrss;
-}
 
 bool alive(long long pid) {
   int status;
@@ -167,11 +161,14 @@ TEST_F(MisbehavingModel, AModelThatExitsAtOnceButLeavesAChildRunningDoesNotKeepT
 TEST_F(MisbehavingModel, AHugeMessageFileIsNotReadByTheRun) {
   // 120 MB of messages; the run's memory must not grow with it.
   model_script("head -c 120000000 /dev/zero > run.msg\n");
-  long before = peak_rss_kb();
-  run();
+  MemoryGrowth g = memory_growth_in_child([&] {
+    run();
+    return std::to_string(shell.shown) + " " + std::to_string(host.messages.size());
+  });
   EXPECT_EQ(std::filesystem::file_size(model + "/run.msg"), 120000000u);
-  EXPECT_LT(peak_rss_kb() - before, 40 * 1024);
-  expect_ended_normally();
+  EXPECT_EQ(g.result, "1 0");  // status shown once, no message
+  EXPECT_GE(g.kib, 0);
+  EXPECT_LT(g.kib, 40 * 1024);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 // and the status display shows the files right afterwards.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/resource.h>
 
 #include <QLabel>
 #include <QPushButton>
@@ -19,6 +18,7 @@
 #include "shell/model_run.h"
 #include "shell/status_text.h"
 #include "state/text.h"
+#include "support/child_process.h"
 #include "support/gui/shell_env.h"
 #include "support/gui/window_host.h"
 
@@ -26,12 +26,6 @@ namespace cv::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-long peak_rss_kb() {
-  rusage ru{};
-  ::getrusage(RUSAGE_SELF, &ru);
-  return ru.ru_maxrss;
-}
 
 bool pid_alive(pid_t pid) {
   return pid > 0 && ::kill(pid, 0) == 0;
@@ -116,14 +110,17 @@ TEST_F(MisbehavingModelWindow, AModelThatEndsAtOnceLeavesTheStatusWithoutFiles) 
 
 TEST_F(MisbehavingModelWindow, AHugeMessageFileIsShownWithoutDetailsAndNeverRead) {
   model_script("head -c 150000000 /dev/zero > outputs/run.msg\n");
-  const long before = peak_rss_kb();
-  run();
+  // The run and the status display in a child, whose memory growth is its own.
+  MemoryGrowth g = memory_growth_in_child([&] {
+    run();
+    return message_line() + "|" + (gui->View_Msg->isEnabled() ? "shown" : "hidden") + "|" +
+           std::to_string(host.messages.size());
+  });
+  ASSERT_GE(g.kib, 0) << "the run died";
   EXPECT_EQ(fs::file_size(env.model_dir + "/outputs/run.msg"), 150000000u);
   // A size of nine digits leaves no room for the details.
-  EXPECT_EQ(message_line(), "Current Message File     : run.msg");
-  EXPECT_TRUE(gui->View_Msg->isEnabled());
-  EXPECT_LT(peak_rss_kb() - before, 40 * 1024);
-  EXPECT_TRUE(host.messages.empty()) << host.messages[0];
+  EXPECT_EQ(g.result, "Current Message File     : run.msg|shown|0");
+  EXPECT_LT(g.kib, 40 * 1024) << "the message file was read into memory";
 }
 
 }  // namespace

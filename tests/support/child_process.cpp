@@ -94,6 +94,25 @@ ChildResult run_with_file_size_limit(long limit, const std::function<std::string
       timeout_s);
 }
 
+MemoryGrowth memory_growth_in_child(const std::function<std::string()>& fn, int timeout_s) {
+  ChildResult r = run_forked(
+      [&](int fd) {
+        rusage before{}, after{};
+        ::getrusage(RUSAGE_SELF, &before);
+        std::string result = fn();
+        ::getrusage(RUSAGE_SELF, &after);
+        write_all(fd, std::to_string(after.ru_maxrss - before.ru_maxrss) + "\n" + result);
+        return 0;
+      },
+      timeout_s);
+  MemoryGrowth g;
+  size_t nl = r.output.find('\n');
+  if (r.status != 0 || nl == std::string::npos) return g;
+  g.kib = std::stol(r.output.substr(0, nl));
+  g.result = r.output.substr(nl + 1);
+  return g;
+}
+
 bool running_as_root() {
   return ::geteuid() == 0;
 }

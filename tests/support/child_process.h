@@ -32,6 +32,15 @@ bool running_as_root();
 ChildResult run_with_file_size_limit(long limit, const std::function<std::string()>& fn,
                                      int timeout_s = 60);
 
+// Runs fn in a child and returns how far the child's peak memory rose while
+// fn ran, in KiB (a fresh child starts with its peak at its size), and what
+// fn returned; -1 when the child died.
+struct MemoryGrowth {
+  long kib = -1;
+  std::string result;
+};
+MemoryGrowth memory_growth_in_child(const std::function<std::string()>& fn, int timeout_s = 120);
+
 // Writes all of text to fd (retrying short writes).
 void write_all(int fd, const std::string& text);
 
