@@ -41,7 +41,7 @@ TEST_F(EmissTest, LayoutOfFieldsCaptionsAndMenu) {
   for (int k = 0; k < 9; ++k) {
     auto* label = control<QLabel>(d.get(), labels[k]);
     ASSERT_TRUE(label);
-    EXPECT_EQ(label->text(), captions[k]);
+    EXPECT_EQ(shown(label->text()), captions[k]);
     EXPECT_EQ(label->buddy(), control<QLineEdit>(d.get(), field_name(k)));
     ASSERT_TRUE(menu_item(k));
     EXPECT_EQ(menu_item(k)->text(), items[k]);

@@ -54,10 +54,10 @@ TEST_F(GeoallocTest, ControlsAndButtonRoles) {
   EXPECT_EQ(d->ok_button()->objectName(), "cmdfin0");
   EXPECT_EQ(d->cancel_button()->objectName(), "cmdfin1");
   EXPECT_TRUE(d->ok_button()->isDefault());
-  EXPECT_EQ(control<QPushButton>(d.get(), "cmdAddDel0")->text(), "Add...");
-  EXPECT_EQ(control<QPushButton>(d.get(), "cmdAddDel1")->text(), "Delete");
-  EXPECT_EQ(control<QPushButton>(d.get(), "Command1")->text(), "Replace");
-  EXPECT_EQ(control<QPushButton>(d.get(), "cmdlookup")->text(), "Change Look up");
+  EXPECT_EQ(shown(control<QPushButton>(d.get(), "cmdAddDel0")->text()), "Add...");
+  EXPECT_EQ(shown(control<QPushButton>(d.get(), "cmdAddDel1")->text()), "Delete");
+  EXPECT_EQ(shown(control<QPushButton>(d.get(), "Command1")->text()), "Replace");
+  EXPECT_EQ(shown(control<QPushButton>(d.get(), "cmdlookup")->text()), "Change Look up");
   EXPECT_EQ(control<QListWidget>(d.get(), "lstalloc")->selectionMode(),
             QAbstractItemView::ExtendedSelection);
   EXPECT_EQ(lines_of(d.get(), "lstalloc"), work_paths());

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
@@ -132,6 +133,12 @@ inline void set_text(QWidget* dialog, const QString& field, const std::string& t
 inline std::string text_of(QWidget* dialog, const QString& field) {
   auto* f = control<QLineEdit>(dialog, field);
   return f ? f->text().toStdString() : std::string();
+}
+
+// A caption as the user reads it: without its access-key marker.
+inline std::string shown(const QString& caption) {
+  QString text = caption;
+  return text.replace(QRegularExpression("&(.)"), "\\1").toStdString();
 }
 
 inline std::vector<std::string> lines_of(QWidget* dialog, const QString& list) {

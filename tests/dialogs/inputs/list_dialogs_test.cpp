@@ -33,7 +33,7 @@ class GrowthTest : public InputDialogTest {
 
 TEST_F(GrowthTest, ListsTheFilesAndOkStoresThemAndSetsTheFlag) {
   EXPECT_EQ(d->windowTitle(), "Growth");
-  EXPECT_EQ(caption()->text(), "Current Selection");
+  EXPECT_EQ(shown(caption()->text()), "Current Selection");
   EXPECT_EQ(lines_of(d.get(), "lstGrow"), s.growth_files);
   EXPECT_EQ(text_of(d.get(), "txtgrow"), "");
   auto before = s.growth_files;

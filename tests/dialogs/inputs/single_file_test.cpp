@@ -22,7 +22,7 @@ class TechTest : public InputDialogTest {
 
 TEST_F(TechTest, MisspeltPathShowsTheMessageAndTheStoredPathAgain) {
   EXPECT_EQ(d->windowTitle(), "Phase In");
-  EXPECT_EQ(control<QPushButton>(d.get(), "Command1")->text(), "Change...");
+  EXPECT_EQ(shown(control<QPushButton>(d.get(), "Command1")->text()), "Change...");
   set_text(d.get(), "txtTech", data("tech/tehc.dat"));
   ok();
   EXPECT_TRUE(d->isVisible());

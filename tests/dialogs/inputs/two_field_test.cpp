@@ -26,10 +26,10 @@ TEST_F(TemporalTest, ControlsAndButtonRoles) {
   EXPECT_EQ(d->windowTitle(), "Temporal Allocation");
   EXPECT_EQ(d->ok_button()->objectName(), "CmdLeave1");
   EXPECT_EQ(d->cancel_button()->objectName(), "CmdLeave0");
-  EXPECT_EQ(control<QLabel>(d.get(), "lblseason")->text(), "Seasonal File");
-  EXPECT_EQ(control<QLabel>(d.get(), "lblRegion")->text(), "Region File");
-  EXPECT_EQ(control<QPushButton>(d.get(), "cmdChange0")->text(), "<<Change");
-  EXPECT_EQ(control<QPushButton>(d.get(), "cmdChange1")->text(), "<<Change");
+  EXPECT_EQ(shown(control<QLabel>(d.get(), "lblseason")->text()), "Seasonal File");
+  EXPECT_EQ(shown(control<QLabel>(d.get(), "lblRegion")->text()), "Region File");
+  EXPECT_EQ(shown(control<QPushButton>(d.get(), "cmdChange0")->text()), "<<Change");
+  EXPECT_EQ(shown(control<QPushButton>(d.get(), "cmdChange1")->text()), "<<Change");
   EXPECT_EQ(text_of(d.get(), "txtSeason"), s.run_files[3]);
   EXPECT_EQ(text_of(d.get(), "txtRegion"), s.run_files[4]);
 }
@@ -131,8 +131,8 @@ class OptoutTest : public InputDialogTest {
 TEST_F(OptoutTest, ControlsAndButtonRoles) {
   EXPECT_EQ(d->windowTitle(), "Optional Output");
   EXPECT_EQ(d->ok_button()->objectName(), "CmdLeave1");
-  EXPECT_EQ(control<QLabel>(d.get(), "lblqsf")->text(), "QSF File");
-  EXPECT_EQ(control<QLabel>(d.get(), "lblnet")->text(), "NET File");
+  EXPECT_EQ(shown(control<QLabel>(d.get(), "lblqsf")->text()), "QSF File");
+  EXPECT_EQ(shown(control<QLabel>(d.get(), "lblnet")->text()), "NET File");
   EXPECT_EQ(text_of(d.get(), "txtqsf"), s.run_files[7]);
   EXPECT_EQ(text_of(d.get(), "txtnet"), s.run_files[8]);
 }
