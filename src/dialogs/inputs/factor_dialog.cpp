@@ -88,12 +88,11 @@ void FactorDialog::field_edited() {
 }
 
 void FactorDialog::pick_pollutant(int k) {
-  PickSettings p;
-  p.title = "Select a " + strip_accelerator(from_qt(mnuDF_[k]->text())) + " file";
-  p.filter = "All files (*.*)|*.*";
-  p.subfolder = config_.subfolder;
-  p.restore = RestoreDir::always;
-  auto path = pick(p);
+  // The factor dialogs restore the current directory after a cancel too.
+  auto path = pick({.title = "Select a " + strip_accelerator(from_qt(mnuDF_[k]->text())) + " file",
+                    .filter = "All files (*.*)|*.*",
+                    .subfolder = config_.subfolder,
+                    .restore = RestoreDir::always});
   if (!path) return;
   df_emfac_[k]->setText(to_qt(*path));
   field_edited();

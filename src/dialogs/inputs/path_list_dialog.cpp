@@ -81,7 +81,10 @@ void PathListDialog::list_edited() {
 }
 
 void PathListDialog::add_pressed() {
-  auto path = pick(config_.add_pick);
+  // Add sets the current directory back only once the chosen file exists.
+  PickSettings settings = config_.add_pick;
+  settings.restore = RestoreDir::when_exists;
+  auto path = pick(settings);
   if (!path) return;
   if (!exists_or_tell(*path, " does not exist.")) {
     list_edited();

@@ -21,10 +21,12 @@ struct PathListConfig {
   PatternConfig pattern;
   const char* list;  // list control name
   const char* edit;  // edit field name
-  const char* add;   // Add / Delete / Replace button names
-  const char* del;
-  const char* replace;
-  PickSettings add_pick;                  // settings of Add's chooser
+  // Add / Delete / Replace button names (these are the growth and
+  // population dialogs' names).
+  const char* add = "CmdAdd";
+  const char* del = "CmdDel";
+  const char* replace = "Replace";
+  PickSettings add_pick;                  // settings of Add's chooser (restore: when_exists)
   bool unique_paths = false;              // Add refuses a path already listed
   const char* replace_missing = nullptr;  // suffix of Replace's message for a missing file
   bool marks_changed = false;             // every list edit sets `changed`

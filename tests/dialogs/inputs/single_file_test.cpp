@@ -8,16 +8,13 @@
 namespace cv::test {
 namespace {
 
-class TechTest : public InputDialogTest {
+class TechTest : public DialogTest<frmTech> {
  protected:
   void SetUp() override {
     InputDialogTest::SetUp();
     s.run_files[2] = data("tech/tech.dat");
-    d = std::make_unique<frmTech>(sv, chooser);
-    d->open_dialog();
+    make_open();
   }
-  void ok() { QTest::mouseClick(d->ok_button(), Qt::LeftButton); }
-  std::unique_ptr<frmTech> d;
 };
 
 TEST_F(TechTest, MisspeltPathShowsTheMessageAndTheStoredPathAgain) {
@@ -40,11 +37,8 @@ TEST_F(TechTest, ChangePicksInTechWithoutATestAndOkStores) {
   chooser.setNextFileName(data("TECH/none.dat"));
   click(d.get(), "Command1");
   ASSERT_EQ(chooser.shows.size(), 1u);
-  EXPECT_TRUE(chooser.shows[0].cancel_error);
-  EXPECT_EQ(chooser.shows[0].title, "Select Phase in file");
-  EXPECT_EQ(chooser.shows[0].filter, "ALLOC (*.DAT) | *.DAT | All files (*.*) |  *.*");
-  EXPECT_EQ(chooser.shows[0].filter_index, 1);
-  EXPECT_EQ(chooser.shows[0].init_dir, join_path(s.data_dir, "TECH"));
+  expect_pick(chooser.shows[0], "Select Phase in file",
+              "ALLOC (*.DAT) | *.DAT | All files (*.*) |  *.*", 1, join_path(s.data_dir, "TECH"));
   EXPECT_TRUE(at_program_dir());
   EXPECT_TRUE(host.messages.empty());
   EXPECT_EQ(text_of(d.get(), "txtTech"), data("TECH/none.dat"));
