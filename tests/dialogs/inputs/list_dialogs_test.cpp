@@ -212,9 +212,31 @@ TEST_F(PopulationTest, AddPicksInPopAndRefusesAListedPathInAnotherCase) {
 }
 
 TEST_F(PopulationTest, AddOfAMissingFileAddsNothing) {
+  wander();
   add_picked(data("pop/zz.pop"));
   EXPECT_EQ(texts(), std::vector<std::string>{data("pop/zz.pop") + " does not exist."});
+  EXPECT_FALSE(at_program_dir()) << "restored only when the file exists";
   EXPECT_EQ(lines_of(d.get(), "lstEquip").size(), 3u);
+}
+
+TEST_F(PopulationTest, AWindows1252PathIsListedSelectedAndCommittedAsItsBytes) {
+  make_file(
+      "Data/Pop/Montr\xC3\xA9"
+      "al.pop");  // UTF-8 on disk
+  const std::string path = data(
+      "POP/MONTR\xC9"
+      "AL.POP");  // the path text
+  add_picked(path);
+  EXPECT_TRUE(host.messages.empty()) << testing::PrintToString(texts());
+  ASSERT_EQ(lines_of(d.get(), "lstEquip").size(), 4u);
+  EXPECT_EQ(control<QListWidget>(d.get(), "lstEquip")->item(3)->text(),
+            QString::fromStdString(data("POP/MONTR\u00c9"
+                                        "AL.POP")));
+  click_row(d.get(), "lstEquip", 3);
+  EXPECT_EQ(text_of(d.get(), "SelEdit"), data("POP/MONTR\u00c9"
+                                              "AL.POP"));
+  ok();
+  EXPECT_EQ(s.pop_files[3].allocfile, path);
 }
 
 TEST_F(PopulationTest, ReplaceAfterAddAndDeleteKeepsBothEdits) {

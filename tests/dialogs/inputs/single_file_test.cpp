@@ -60,6 +60,16 @@ TEST_F(TechTest, EmptyStoredPathLetsTheSecondOkClose) {
   EXPECT_EQ(s.run_files[2], "");
 }
 
+TEST_F(TechTest, AWindows1252PathTypedInTheFieldIsFoundAndStored) {
+  make_file("Data/Tech/Caf\xC3\xA9.dat");  // UTF-8 on disk
+  control<QLineEdit>(d.get(), "txtTech")
+      ->setText(QString::fromStdString(data("TECH/CAF\u00c9.DAT")));
+  ok();
+  EXPECT_TRUE(host.messages.empty()) << testing::PrintToString(texts());
+  EXPECT_FALSE(d->isVisible());
+  EXPECT_EQ(s.run_files[2], data("TECH/CAF\xC9.DAT")) << "Windows-1252 in the state";
+}
+
 TEST_F(TechTest, CancelledPickLeavesTheFieldAndTheDirectory) {
   wander();
   chooser.setNextCancel();
