@@ -113,8 +113,8 @@ class FileListDialog : public QDialog {
   QLineEdit* make_field(const QString& name, int min_chars = 48);
   QLabel* make_label(const QString& name, const QString& caption);
   // Lays the window out: the dialog's menu bar (if any), its controls and,
-  // at the foot, the OK / Cancel pair in a right-aligned row. The pair comes
-  // last in the tab order.
+  // at the foot, the OK / Cancel pair in a right-aligned row. The pair is
+  // made here, so it follows the controls made before it in the tab order.
   void lay_out(QLayout* body, QMenuBar* menu = nullptr);
 
   Services& sv;
