@@ -1,16 +1,20 @@
 // cv-opt sql --db PATH "QUERY" [--param VALUE]...
 //
 // Runs one query through the reports database engine (statements that would
-// change the database are refused) and prints the column names, then one record per line, fields
-// separated by tabs, in the engine's order. The query is taken as UTF-8 and the values printed as
-// UTF-8 (the engine works in Windows-1252). A tab or line end inside a
-// value is printed as \t, \n or \r so that every record stays on one line.
+// change the database are refused) and prints the column names, then one
+// record per line, fields separated by tabs, in the engine's order. The
+// query is taken as UTF-8 and the values printed as UTF-8 (the engine works
+// in Windows-1252). A tab or line end inside a value is printed as \t, \n
+// or \r so that every record stays on one line. PATH may carry a drive
+// letter, resolved through the drive map as the program resolves its paths.
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "cli/cli_common.h"
 #include "cli/commands.h"
 #include "platform/db/engine.h"
+#include "platform/fs.h"
 #include "platform/reports_db.h"
 #include "state/text.h"
 
@@ -79,6 +83,14 @@ void print_result(Recordset& rs, std::ostream& out) {
   }
 }
 
+// The database as the other commands take their paths: a drive letter
+// goes through the drive map, a folder or file name that differs only in
+// case is found. A path that leads nowhere is opened as written, so that
+// the engine names the failure.
+std::string db_native_path(const std::string& text) {
+  return native_path(path_text(absolute_path(text))).value_or(text);
+}
+
 void print_failure(const DbError& e, const std::string& after) {
   std::cerr << "cv-opt sql: " << cp1252_to_utf8(e.text()) << after << " (error " << e.number()
             << ")\n";
@@ -98,7 +110,7 @@ int sql_main(int argc, char** argv) {
   }
   auto db = db::make_engine({.select_only = true});  // a tool to look, not to change
   try {
-    db->open(args.db_path);
+    db->open(db_native_path(args.db_path));
   } catch (const DbError& e) {
     print_failure(e, args.db_path);  // open failures name the file after their text
     return 1;
