@@ -26,11 +26,11 @@ struct PathListConfig {
   const char* add = "CmdAdd";
   const char* del = "CmdDel";
   const char* replace = "Replace";
-  PickSettings add_pick;                  // settings of Add's chooser (restore: when_exists)
-  bool unique_paths = false;              // Add refuses a path already listed
-  const char* replace_missing = nullptr;  // suffix of Replace's message for a missing file
-  bool marks_changed = false;             // every list edit sets `changed`
-  const char* frame = nullptr;            // frame around the list; nullptr: none
+  PickSettings add_pick;      // settings of Add's chooser (restore: when_exists)
+  bool unique_paths = false;  // Add refuses a path already listed
+  const char* replace_missing = " does not exist";  // Replace: suffix of the missing-file message
+  bool marks_changed = false;                       // every list edit sets `changed`
+  const char* frame = nullptr;                      // frame around the list; nullptr: none
   const char* frame_caption = nullptr;
   const char* edit_label = nullptr;  // caption control of the edit field; nullptr: none
   const char* edit_caption = nullptr;
