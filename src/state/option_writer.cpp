@@ -243,6 +243,7 @@ void merge_template(LineReader& in, LineWriter& out, Scenario& s, Markers& done)
         skip_packet(in);
         p->write(out, s);
         done.set(p->marker);
+        done.copied_packet_open = false;  // the packet's own end closes what came before
         continue;
       }
     } else if (contains(text, written_by)) {
