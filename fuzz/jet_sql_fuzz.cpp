@@ -7,6 +7,8 @@
 #include <fuzzer/FuzzedDataProvider.h>
 #include <sqlite3.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -78,6 +80,8 @@ void query_properties(const std::string& sql, const std::vector<std::string>& pa
       ++seen;
     }
     check(seen == n, "walking the records visits record_count records");
+    if (std::getenv("CVGUI_FUZZ_VERBOSE"))
+      std::fprintf(stderr, "ran (%ld rows): %s\n", n, out.c_str());
     if (n > 0) {
       rs->move_last();
       check(!rs->eof(), "move_last lands on a record");
@@ -153,8 +157,39 @@ void like_properties(const std::string& pattern, const std::string& text) {
 
 }  // namespace
 
+// The program's own query shapes with a fuzzed text value in them, so that
+// most inputs run: the value as a "text" literal or bound to a "?" mark.
+const char* const query_shapes[] = {
+    "SELECT DISTINCTROW Counties.COUNTY FROM Counties WHERE Counties.FIPS LIKE \"%s\"",
+    "SELECT DISTINCTROW [Equipment Types].SCC, [Equipment Types].EQUIP FROM [Equipment Types] "
+    "WHERE [Equipment Types].SCC LIKE \"%s\" ORDER BY [Equipment Types].EQUIP",
+    "SELECT DISTINCT Counties.COUNTY FROM Counties WHERE Counties.COUNTY = \"%s\"",
+    "SELECT [Equipment Types].[Engine Type] FROM [Equipment Types] WHERE "
+    "[Equipment Types].EQUIP & \" \" & [Equipment Types].CLASSIFICATION LIKE \"%s\"",
+};
+
+void shaped_query(FuzzedDataProvider& in) {
+  const char* shape =
+      query_shapes[in.ConsumeIntegralInRange<size_t>(0, std::size(query_shapes) - 1)];
+  const bool bound = in.ConsumeBool();
+  std::string value = in.ConsumeRemainingBytesAsString();
+  std::string sql = shape;
+  size_t at = sql.find("\"%s\"");
+  if (bound) {
+    sql.replace(at, 4, "?");
+    query_properties(sql, {value});
+  } else {
+    sql.replace(at + 1, 2, value);
+    query_properties(sql, {});
+  }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
+  if (in.ConsumeIntegralInRange(0, 3) == 0) {
+    shaped_query(in);
+    return 0;
+  }
   if (in.ConsumeBool()) {
     std::vector<std::string> params;
     int n = in.ConsumeIntegralInRange(0, 3);
