@@ -2,7 +2,7 @@
 // window shown with the demo option file read. Next to it, in the same run,
 // a process that only shows an empty Qt main window. Both are this same
 // executable started again in a child mode, so they load the same libraries;
-// the cv-gui child builds the main window exactly as cv-gui's main() does.
+// the cv-gui child builds the program exactly as cv-gui's main() does.
 //
 // The platform is the one QT_QPA_PLATFORM names; without it, xcb when
 // DISPLAY is set and offscreen otherwise.
@@ -25,11 +25,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/qt/qt_file_chooser.h"
-#include "platform/qt/qt_host.h"
-#include "platform/reports_db.h"
-#include "shell/cv_gui.h"
-#include "state/scenario.h"
+#include "shell/program.h"
+#include "support/demo_layout.h"
 
 extern char** environ;
 
@@ -52,18 +49,12 @@ bool wait_exposed(QWidget& w) {
 
 int run_cvgui_child(int argc, char** argv, const std::string& home) {
   QApplication app(argc, argv);
-  QApplication::setApplicationName("cv-gui");
-  cv::QtHost host(cv::choose_host_dirs(home, home));
-  cv::Scenario state;
-  std::unique_ptr<cv::ReportsDb> db = cv::make_reports_db();
-  cv::QtFileChooser maindlg;
-  cv::CVGui window(state, host, *db, maindlg);
-  maindlg.set_parent(&window);
-  window.startup();
-  window.show();
-  if (!wait_exposed(window)) return 2;
+  cv::set_application_identity();
+  cv::Program program(cv::choose_host_dirs(home, home));
+  program.start();
+  if (!wait_exposed(program.window)) return 2;
   // The option file must have been read for the run to count.
-  return (!state.title1str.empty() && state.has_runfiles) ? 0 : 3;
+  return (!program.state.title1str.empty() && program.state.has_runfiles) ? 0 : 3;
 }
 
 int run_empty_child(int argc, char** argv) {
@@ -110,9 +101,7 @@ const std::string& demo_home() {
   if (laid_out_demo.empty()) {
     std::string dir = (std::filesystem::temp_directory_path() / "cv-gui-bench-XXXXXX").string();
     if (!::mkdtemp(dir.data())) return laid_out_demo;
-    std::string cmd = std::string("'") + CVGUI_SOURCE_DIR + "/scripts/lay-out-demo' '" + dir +
-                      "' '" + CVGUI_BINARY_DIR + "' >/dev/null";
-    if (std::system(cmd.c_str()) == 0)
+    if (cv::test::lay_out_demo(dir))
       laid_out_demo = dir;
     else
       std::filesystem::remove_all(dir);

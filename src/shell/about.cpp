@@ -45,16 +45,14 @@ about::about(Host& host, QWidget* parent) : SmallWindow(parent) {
   VerLbl->setObjectName("VerLbl");
   layout->addWidget(VerLbl, 0, Qt::AlignHCenter);
 
-  std::string program = QCoreApplication::applicationFilePath().toStdString();
+  // The program's native path (UTF-8) as a path text, like every path shown.
+  std::string program = path_text(QCoreApplication::applicationFilePath().toStdString());
   DateLbl = new QLabel(to_qt(program_date_text(host, program)));
   DateLbl->setObjectName("DateLbl");
   DateLbl->setTextFormat(Qt::PlainText);
   layout->addWidget(DateLbl, 0, Qt::AlignHCenter);
 
-  Command1 = new QPushButton("OK");
-  Command1->setObjectName("Command1");
-  Command1->setDefault(true);
-  connect(Command1, &QPushButton::clicked, this, &QWidget::close);
+  Command1 = make_ok_button();
   layout->addWidget(Command1, 0, Qt::AlignHCenter);
   adjustSize();
 }
