@@ -9,14 +9,18 @@
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QWindow>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -34,6 +38,7 @@ namespace {
 
 constexpr const char* child_cvgui = "--child-cvgui";
 constexpr const char* child_empty = "--child-empty";
+constexpr const char* child_text = "--child-text";
 
 // Processes events until the window is on the screen (10 s at most).
 bool wait_exposed(QWidget& w) {
@@ -47,22 +52,36 @@ bool wait_exposed(QWidget& w) {
   return true;
 }
 
-int run_cvgui_child(int argc, char** argv, const std::string& home) {
+// Start-up ends with the window on the screen: the child then ends at once,
+// as cv-gui itself ends, without taking its objects down.
+[[noreturn]] void end_child(int status) {
+  std::fflush(nullptr);
+  ::_exit(status);
+}
+
+[[noreturn]] void run_cvgui_child(int argc, char** argv, const std::string& home) {
   QApplication app(argc, argv);
   cv::set_application_identity();
   cv::Program program(cv::choose_host_dirs(home, home));
   program.start();
-  if (!wait_exposed(program.window)) return 2;
-  // The option file must have been read for the run to count.
-  return (!program.state.title1str.empty() && program.state.has_runfiles) ? 0 : 3;
+  if (!wait_exposed(program.window)) program.host.end_process(2);
+  // The option file must have been read for the run to count. The child
+  // ends as cv-gui does (through Fini): lock and log let go, objects left.
+  program.host.end_process((!program.state.title1str.empty() && program.state.has_runfiles) ? 0 : 3);
 }
 
-int run_empty_child(int argc, char** argv) {
+// The reference: an empty main window; with text, a main window with a
+// menu and a line of text, which is where the fonts are first loaded.
+[[noreturn]] void run_empty_child(int argc, char** argv, bool with_text) {
   QApplication app(argc, argv);
   QMainWindow window;
   window.resize(640, 480);
+  if (with_text) {
+    window.menuBar()->addMenu("&File")->addAction("E&xit");
+    window.setCentralWidget(new QLabel("Simulation Run Title       : "));
+  }
   window.show();
-  return wait_exposed(window) ? 0 : 2;
+  end_child(wait_exposed(window) ? 0 : 2);
 }
 
 std::string self_exe() {
@@ -70,8 +89,10 @@ std::string self_exe() {
 }
 
 // Starts this executable in a child mode and waits for it; its exit status,
-// or -1 when it had to be stopped after 30 s.
-int run_child(const std::vector<std::string>& args) {
+// or -1 when it had to be stopped after 30 s. cpu_seconds receives the
+// processor time the child used (user and system): a figure that other
+// work on the machine disturbs less than the elapsed time.
+int run_child(const std::vector<std::string>& args, double& cpu_seconds) {
   std::string exe = self_exe();
   std::vector<char*> argv{exe.data()};
   std::vector<std::string> copy = args;
@@ -81,8 +102,9 @@ int run_child(const std::vector<std::string>& args) {
   if (::posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   int status = 0;
+  struct rusage usage {};
   for (;;) {
-    pid_t r = ::waitpid(pid, &status, WNOHANG);
+    pid_t r = ::wait4(pid, &status, WNOHANG, &usage);
     if (r == pid) break;
     if (std::chrono::steady_clock::now() > deadline) {
       ::kill(pid, SIGKILL);
@@ -91,6 +113,8 @@ int run_child(const std::vector<std::string>& args) {
     }
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
+  auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+  cpu_seconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -109,18 +133,29 @@ const std::string& demo_home() {
   return laid_out_demo;
 }
 
+// The elapsed time per start (the benchmark's time) and, as the counter
+// child_cpu_ms, the child's processor time per start.
 void measure(benchmark::State& state, const std::vector<std::string>& args) {
+  double cpu_total = 0;
   for (auto _ : state) {
-    int rc = run_child(args);
+    double cpu = 0;
+    int rc = run_child(args, cpu);
     if (rc != 0) {
       state.SkipWithError(("child ended with status " + std::to_string(rc)).c_str());
       break;
     }
+    cpu_total += cpu;
   }
+  state.counters["child_cpu_ms"] =
+      benchmark::Counter(cpu_total * 1000, benchmark::Counter::kAvgIterations);
 }
 
 void BM_EmptyQtMainWindowProcess(benchmark::State& state) {
   measure(state, {child_empty});
+}
+
+void BM_QtMainWindowWithTextProcess(benchmark::State& state) {
+  measure(state, {child_text});
 }
 
 void BM_CvGuiStartupProcess(benchmark::State& state) {
@@ -133,6 +168,7 @@ void BM_CvGuiStartupProcess(benchmark::State& state) {
 }
 
 BENCHMARK(BM_EmptyQtMainWindowProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_QtMainWindowWithTextProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_CvGuiStartupProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 }  // namespace
@@ -142,11 +178,11 @@ int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   if (argc >= 3 && std::strcmp(argv[1], child_cvgui) == 0) {
     int qt_argc = 1;
-    return run_cvgui_child(qt_argc, argv, argv[2]);
+    run_cvgui_child(qt_argc, argv, argv[2]);
   }
-  if (argc >= 2 && std::strcmp(argv[1], child_empty) == 0) {
+  if (argc >= 2 && (std::strcmp(argv[1], child_empty) == 0 || std::strcmp(argv[1], child_text) == 0)) {
     int qt_argc = 1;
-    return run_empty_child(qt_argc, argv);
+    run_empty_child(qt_argc, argv, std::strcmp(argv[1], child_text) == 0);
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -9,6 +9,7 @@
 #include "platform/fs.h"
 #include "platform/host.h"
 #include "platform/qt/qt_text.h"
+#include "shell/logo.h"
 #include "shell/version.h"
 
 namespace cv {
@@ -30,7 +31,7 @@ about::about(Host& host, QWidget* parent) : SmallWindow(parent) {
   auto* layout = new QVBoxLayout(this);
 
   auto* logo = new QLabel;
-  logo->setPixmap(QPixmap(":/cvgui/logo.png"));
+  logo->setPixmap(logo_pixmap());
   layout->addWidget(logo, 0, Qt::AlignHCenter);
 
   Label1 = new QLabel("Calvane Model Interface ");

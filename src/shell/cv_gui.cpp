@@ -26,6 +26,7 @@
 #include "shell/batch.h"
 #include "shell/config.h"
 #include "shell/current.h"
+#include "shell/logo.h"
 #include "shell/frmdiag.h"
 #include "shell/model_run.h"
 #include "shell/reports_command.h"
@@ -128,7 +129,7 @@ void CVGui::build_controls() {
 
   Picture1 = new QLabel;
   Picture1->setObjectName("Picture1");
-  Picture1->setPixmap(QPixmap(":/cvgui/logo.png"));
+  Picture1->setPixmap(logo_pixmap());
   Picture1->setFixedSize(Picture1->sizeHint());
   layout->addWidget(Picture1, 0, Qt::AlignHCenter);
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "shell/logo.h"
 #include "shell/version.h"
 
 namespace cv {
@@ -11,7 +12,9 @@ void set_application_identity() {
   QApplication::setApplicationName("cv-gui");
   QApplication::setApplicationVersion(
       QString("%1.%2.%3").arg(version_major).arg(version_minor).arg(version_revision));
-  QApplication::setWindowIcon(QIcon(":/cvgui/logo.png"));
+  // The logo decoded once for the icon and the window (an icon made from
+  // the file would decode it again).
+  QApplication::setWindowIcon(QIcon(logo_pixmap()));
 }
 
 Program::Program(HostDirs dirs)
