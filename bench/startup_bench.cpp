@@ -67,7 +67,8 @@ bool wait_exposed(QWidget& w) {
   if (!wait_exposed(program.window)) program.host.end_process(2);
   // The option file must have been read for the run to count. The child
   // ends as cv-gui does (through Fini): lock and log let go, objects left.
-  program.host.end_process((!program.state.title1str.empty() && program.state.has_runfiles) ? 0 : 3);
+  program.host.end_process((!program.state.title1str.empty() && program.state.has_runfiles) ? 0
+                                                                                            : 3);
 }
 
 // The reference: an empty main window; with text, a main window with a
@@ -180,7 +181,8 @@ int main(int argc, char** argv) {
     int qt_argc = 1;
     run_cvgui_child(qt_argc, argv, argv[2]);
   }
-  if (argc >= 2 && (std::strcmp(argv[1], child_empty) == 0 || std::strcmp(argv[1], child_text) == 0)) {
+  if (argc >= 2 &&
+      (std::strcmp(argv[1], child_empty) == 0 || std::strcmp(argv[1], child_text) == 0)) {
     int qt_argc = 1;
     run_empty_child(qt_argc, argv, std::strcmp(argv[1], child_text) == 0);
   }

@@ -11,9 +11,9 @@
 #include "shell/model_run.h"
 #include "state/scenario.h"
 #include "state/services.h"
+#include "support/demo_layout.h"
 #include "support/fake_reports_db.h"
 #include "support/process_host.h"
-#include "support/demo_layout.h"
 #include "support/scratch_dir.h"
 
 #ifdef DEMO_MODEL_EXE

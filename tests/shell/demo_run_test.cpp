@@ -16,8 +16,8 @@
 #include "shell/cv_gui.h"
 #include "state/scenario.h"
 #include "state/text.h"
-#include "support/process_host.h"
 #include "support/demo_layout.h"
+#include "support/process_host.h"
 #include "support/scratch_dir.h"
 #include "support/scripted_chooser.h"
 

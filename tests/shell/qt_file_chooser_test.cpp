@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <filesystem>
 
+#include "platform/fs.h"
 #include "state/errors.h"
 #include "support/scratch_dir.h"
 
@@ -93,6 +94,24 @@ TEST(QtFileChooser, ConfirmedChoiceGivesThePathAndTitle) {
   });
   EXPECT_EQ(chooser.FileName, dir.path() + "/Run.OPT");
   EXPECT_EQ(chooser.FileTitle, "Run.OPT");
+}
+
+// The dialog gives the file system's UTF-8; the chooser's FileName and
+// FileTitle are path texts (Windows-1252) like every path of the scenario.
+TEST(QtFileChooser, ChosenNameOutsideAsciiBecomesAPathText) {
+  ScratchDir dir;
+  const std::string native = dir.path() + "/R\xC3\xBCn.opt";  // "Rün.opt" in UTF-8
+  write_file(native, "x");
+  QtFileChooser chooser;
+  chooser.Filter = "Option files (*.opt)| *.opt |All files (*.*) | *.*";
+  chooser.InitDir = dir.path();
+  show_with(chooser, false, [&](QFileDialog& d) {
+    d.selectFile(QString::fromStdString(native));
+    static_cast<QDialog&>(d).accept();
+  });
+  EXPECT_EQ(chooser.FileName, path_text(dir.path()) + "/R\xFCn.opt");
+  EXPECT_EQ(chooser.FileTitle, "R\xFCn.opt");
+  EXPECT_TRUE(file_exists(chooser.FileName, FileKind::File));
 }
 
 TEST(QtFileChooser, CancelFailsWhenCancelErrorIsSet) {
