@@ -26,15 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class MainWindowTest : public ShellTest {
- protected:
-  CVGui& started() {
-    env.write_ini();
-    CVGui& w = start();
-    host.messages.clear();
-    return w;
-  }
-};
+using MainWindowTest = ShellTest;
 
 struct MenuRow {
   const char* menu;
