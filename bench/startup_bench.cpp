@@ -1,8 +1,11 @@
 // Start-up of the program as a whole process: from starting it to the main
 // window shown with the demo option file read. Next to it, in the same run,
-// a process that only shows an empty Qt main window. Both are this same
-// executable started again in a child mode, so they load the same libraries;
-// the cv-gui child builds the program exactly as cv-gui's main() does.
+// a process that only shows an empty Qt main window, and one that shows a
+// main window with a menu and a line of text (the first text shown is what
+// loads the fonts). All are this same executable started again in a child
+// mode, so they load the same libraries; the cv-gui child builds the program
+// exactly as cv-gui's main() does. Each child ends as soon as its window is
+// on the screen, without taking its objects down, as cv-gui ends.
 //
 // The platform is the one QT_QPA_PLATFORM names; without it, xcb when
 // DISPLAY is set and offscreen otherwise.
