@@ -12,6 +12,8 @@
 #include <QTest>
 #include <filesystem>
 
+#include "platform/fs.h"
+#include "platform/qt/qt_text.h"
 #include "shell/about.h"
 #include "shell/batch.h"
 #include "shell/current.h"
@@ -24,15 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class MainWindowTest : public ShellTest {
- protected:
-  CVGui& started() {
-    env.write_ini();
-    CVGui& w = start();
-    host.messages.clear();
-    return w;
-  }
-};
+using MainWindowTest = ShellTest;
 
 struct MenuRow {
   const char* menu;
@@ -180,7 +174,7 @@ TEST_F(MainWindowTest, ClosingTheWindowEndsThroughFini) {
   EXPECT_EQ(env.log_lines().back(), "****************************");
 }
 
-TEST_F(MainWindowTest, ScenarioAndAdvancedItemsAreThereBeforeTheirDialogs) {
+TEST_F(MainWindowTest, ScenarioAndAdvancedItemsOpenWithoutMessages) {
   CVGui& w = started();
   for (QAction* a : w.MnuScen) a->trigger();
   for (QAction* a : w.mnuadvopt) a->trigger();
@@ -265,6 +259,19 @@ TEST_F(MainWindowTest, AboutShowsTheVersionAndF1SwitchesTheDate) {
   QTest::mouseClick(a->Command1, Qt::LeftButton);
   process_deferred_deletes();
   EXPECT_FALSE(w.about_window);
+}
+
+// The program file's path comes from the system as UTF-8; the date text
+// holds it as a path text, so a name outside ASCII shows as it is and the
+// file is still found for its time.
+TEST(AboutDate, ProgramPathOutsideAsciiIsFoundAndShownAsItIs) {
+  ScratchDir dir;
+  const std::string native = dir.path() + "/Pr\xC3\xB6gramm";  // "Prögramm" in UTF-8
+  write_file(native, "");
+  RecordingHost host;
+  const std::string text = program_date_text(host, path_text(native));
+  EXPECT_EQ(to_qt(text).left(int(native.size()) - 1), QString::fromStdString(native));
+  EXPECT_GT(text.size(), path_text(native).size() + 2) << "no time: the file was not found";
 }
 
 TEST_F(MainWindowTest, DiagnosticListsTheFirstLineAndTheListedPackets) {
