@@ -158,9 +158,9 @@ void write_runfiles_packet(LineWriter& out, const Scenario& s) {
 }
 
 void write_stage2_packet(LineWriter& out, Scenario& s) {
-  if (s.stage2str.empty()) s.stage2str = "0";
+  if (s.stage2str.empty()) s.stage2str = no_stage2_control;
   out.write_line("/STAGE II/");
-  out.write_line("Control Factor     : " + (s.stage2_active ? s.stage2str : std::string("0")));
+  out.write_line("Control Factor     : " + (s.stage2_active ? s.stage2str : no_stage2_control));
   out.write_line("/END/");
 }
 

@@ -4,6 +4,8 @@ namespace cv {
 
 const char* const app_title_text = "US ZTA CALVANE MODEL";
 
+const std::string no_stage2_control = "0";
+
 const std::array<const char*, pollutant_count> pollutant_labels = {
     "THC exhaust", "CO exhaust", "NOX exhaust", "PM exhaust", "BSFC",
     "Crankcase",   "Refueling",  "Spillage",    "Diurnal"};

@@ -15,11 +15,11 @@ namespace cv {
 
 // One region entry of a /REGION/ packet or of the Region dialog's lists.
 struct RegionCls {
-  std::string code;       // five-digit FIPS code; a whole state is "SS000"
-  std::string county;     // county name
+  std::string code;    // five-digit FIPS code; a whole state is "SS000"
+  std::string county;  // county name
   std::string statename;
-  std::string abbr;       // two-letter state abbreviation
-  bool isState = false;   // the entry stands for a whole state
+  std::string abbr;      // two-letter state abbreviation
+  bool isState = false;  // the entry stands for a whole state
 };
 
 // One row of the state table.
@@ -79,9 +79,9 @@ struct Scenario {
   int period_type = 0;  // 0 Annual, 1 Monthly, 2 Seasonal
   int sum_type = 0;     // 0 Typical day, 1 Period total
   std::string episode_year;
-  int season_no = 0;  // 0 Winter .. 3 Autumn
-  int month_no = 0;   // 0 January .. 11 December
-  int day_type = 0;   // 0 Weekday, 1 Weekend
+  int season_no = 0;                                              // 0 Winter .. 3 Autumn
+  int month_no = 0;                                               // 0 January .. 11 December
+  int day_type = 0;                                               // 0 Weekday, 1 Weekend
   std::vector<std::string> season_names, month_names, day_names;  // init_period_names
 
   // --- 4. Region
@@ -143,6 +143,10 @@ struct Scenario {
 };
 
 extern const char* const app_title_text;  // "US ZTA CALVANE MODEL"
+
+// The Stage II control factor that means no control: written when none is
+// in effect, and stage2str's value when a file has no /STAGE II/ packet.
+extern const std::string no_stage2_control;  // "0"
 
 // Pollutant labels as written, and the names matched on read.
 extern const std::array<const char*, pollutant_count> pollutant_labels;

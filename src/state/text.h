@@ -12,7 +12,9 @@ char cp1252_lower(char c);
 std::string upper(std::string_view s);
 std::string lower(std::string_view s);
 // Folds a text for comparisons without regard to case.
-inline std::string fold(std::string_view s) { return upper(s); }
+inline std::string fold(std::string_view s) {
+  return upper(s);
+}
 bool iequals(std::string_view a, std::string_view b);
 
 std::string trim(std::string_view s);        // blanks at both ends

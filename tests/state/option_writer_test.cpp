@@ -340,7 +340,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "/RUNFILES/",
                    [](Scenario& s) {
                      for (int i = 0; i < run_file_count; ++i)
-                       s.run_files[i] = "f" + std::to_string(i);
+                       s.run_files[i] = 'f' + std::to_string(i);
                    },
                    {"/RUNFILES/", "ALLOC XREF         : f0", "ACTIVITY           : f1",
                     "TECHNOLOGY         : f2", "SEASONALITY        : f3", "REGIONS            : f4",
