@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli_common.h"
 #include "cli/commands.h"
 #include "platform/db/engine.h"
 #include "platform/reports_db.h"
@@ -24,34 +25,25 @@ struct SqlArgs {
   std::vector<std::string> params;
 };
 
-constexpr const char* usage =
-    "usage: cv-opt sql --db PATH \"QUERY\" [--param VALUE]...\n"
-    "Runs QUERY (Jet SQL; each ? takes the next --param value) on the reports database at\n"
-    "PATH and prints the column names and the records, tab-separated.\n";
-
-// False (and a message on stderr) when the arguments are not usable.
-bool parse_args(int argc, char** argv, SqlArgs& args) {
+// Throws UsageError for arguments that cannot be used, HelpRequested for --help.
+SqlArgs parse_args(int argc, char** argv) {
+  SqlArgs args;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if ((a == "--db" || a == "--param") && i + 1 < argc) {
+    if (a == "--help" || a == "-h") throw HelpRequested{};
+    if (a == "--db" || a == "--param") {
+      if (i + 1 >= argc) throw UsageError(a + " needs a value");
       (a == "--db" ? args.db_path : args.params.emplace_back()) = argv[++i];
-    } else if (a == "--db" || a == "--param") {
-      std::cerr << "cv-opt sql: " << a << " needs a value\n";
-      return false;
     } else if (!args.has_query && (a.empty() || a[0] != '-')) {
       args.query = a;
       args.has_query = true;
     } else {
-      std::cerr << "cv-opt sql: unexpected argument '" << a << "'\n";
-      return false;
+      throw UsageError("unexpected argument '" + a + "'");
     }
   }
-  if (args.db_path.empty() || !args.has_query) {
-    std::cerr << "cv-opt sql: " << (args.db_path.empty() ? "--db PATH" : "a query")
-              << " is missing\n";
-    return false;
-  }
-  return true;
+  if (args.db_path.empty()) throw UsageError("--db PATH is missing");
+  if (!args.has_query) throw UsageError("a query is missing");
+  return args;
 }
 
 std::string printable(const std::string& cp1252) {
@@ -87,21 +79,13 @@ void print_failure(const DbError& e, const std::string& after) {
 }  // namespace
 
 int sql_main(int argc, char** argv) {
-  SqlArgs args;
-  if (argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
-    std::cout << usage;
-    return 0;
-  }
-  if (!parse_args(argc, argv, args)) {
-    std::cerr << usage;
-    return 2;
-  }
+  const SqlArgs args = parse_args(argc, argv);
   auto db = db::make_engine({.select_only = true});  // a tool to look, not to change
   try {
     db->open(args.db_path);
   } catch (const DbError& e) {
     print_failure(e, args.db_path);  // open failures name the file after their text
-    return 1;
+    return exit_failure;
   }
   try {
     std::vector<std::string> params;
@@ -111,10 +95,11 @@ int sql_main(int argc, char** argv) {
   } catch (const DbError& e) {
     print_failure(e, "");
     db->close();
-    return 1;
+    return exit_failure;
   }
   db->close();
-  return 0;
+  std::cout.flush();
+  return std::cout ? exit_ok : exit_failure;
 }
 
 }  // namespace cv::cli
