@@ -140,7 +140,7 @@ std::string join_path(std::string_view dir, std::string_view name) {
 }
 
 bool is_absolute_path(std::string_view path) {
-  if (!path.empty() && (path[0] == '/' || path[0] == '\\')) return true;
+  if (!path.empty() && path[0] == '/') return true;
   return path.size() >= 2 && path[1] == ':' &&
          ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
 }

@@ -36,7 +36,8 @@ std::string dir_part(std::string_view path);
 // Joins a directory text and a name: a native directory (beginning with '/')
 // is joined with '/', any other with '\'.
 std::string join_path(std::string_view dir, std::string_view name);
-// True when the path has a drive ("X:") or begins with '/'.
+// True when the path has a drive ("X:") or begins with '/'. A Windows text
+// that begins with '\' has no drive, so it counts as relative.
 bool is_absolute_path(std::string_view path);
 
 // Conversions at the widget and terminal boundary.
