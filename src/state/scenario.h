@@ -154,6 +154,21 @@ extern const std::array<const char*, pollutant_count> pollutant_names;
 // Run file descriptors, each exactly 11 characters.
 extern const std::array<const char*, run_file_count> run_descriptors;
 
+// The words of the period and the region level, by value: what the writer
+// puts into /PERIOD/ and /REGION/, and the period names of init_period_names.
+extern const std::array<const char*, 3> period_type_words;   // "Annual", "Monthly", "Seasonal"
+extern const std::array<const char*, 2> sum_type_words;      // "Typical day", "Period total"
+extern const std::array<const char*, 4> season_words;        // "Winter" .. "Autumn"
+extern const std::array<const char*, 12> month_words;        // "January" .. "December"
+extern const std::array<const char*, 2> day_words;           // "Weekday", "Weekend"
+extern const std::array<const char*, 4> region_level_words;  // "50STATE" .. "US TOTAL"
+
+// The word for value i of a table; nullptr when i is outside it.
+template <size_t N>
+const char* word_for(const std::array<const char*, N>& words, int i) {
+  return i >= 0 && static_cast<size_t>(i) < N ? words[static_cast<size_t>(i)] : nullptr;
+}
+
 // The allocation category table: i = 1..15; 0 and 16 give " ".
 std::string alloc_label(int i);
 std::string alloc_suffix(int i);
