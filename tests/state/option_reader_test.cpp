@@ -19,7 +19,7 @@ namespace cv {
 namespace {
 
 using test::OptionFile;
-using test::TempDir;
+using test::ScratchDir;
 using test::write_file;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -49,7 +49,7 @@ class ReaderTest : public ::testing::Test {
     return std::find(l.begin(), l.end(), line) != l.end();
   }
 
-  TempDir dir;
+  ScratchDir dir;
   Scenario s;
   test::RecordingHost host;
   test::FakeReportsDb db;
