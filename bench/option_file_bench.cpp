@@ -24,6 +24,7 @@
 #include "state/scenario.h"
 #include "state/services.h"
 #include "state/text.h"
+#include "support/sample_option_lines.h"
 
 namespace {
 
@@ -139,32 +140,14 @@ std::string region_line(const County& c) {
 // The option file: every owned packet, /REGION/ with every county, and
 // packets of other programs up to total_lines lines.
 std::vector<std::string> option_lines(const std::string& dir, const std::vector<County>& counties) {
-  std::vector<std::string> l = {
-      "Written by Calvane interface at 12/01/26 08:00:00",
-      "/OPTIONS/",
-      "Title 1            : Every county of the nation",
-      "Title 2            : Benchmark",
-      "Fuel RVP for gas   : 9.0",
-      "Oxygen Weight %    : 2.0",
-      "Gas sulfur %       : 0.0339",
-      "Diesel sulfur %    : 0.33",
-      "CNG/LPG sulfur %   : 0.003",
-      "Minimum temper. (F): 60",
-      "Maximum temper. (F): 84",
-      "Average temper. (F): 75",
-      "Altitude of region : LOW",
-      "/END/",
-      "/PERIOD/",
-      "Period type        : Annual",
-      "Summation type     : Typical day",
-      "Year of episode    : 2020",
-      "Season of year     : ",
-      "Month of year      : ",
-      "Weekday or weekend : Weekday",
-      "/END/",
-      "/REGION/",
-      "Region Level       : COUNTY",
-  };
+  std::vector<std::string> l = {"Written by Calvane interface at 12/01/26 08:00:00"};
+  for (auto& line : cv::test::sample_options_packet("Every county of the nation", "Benchmark"))
+    l.push_back(std::move(line));
+  for (const char* line :
+       {"/PERIOD/", "Period type        : Annual", "Summation type     : Typical day",
+        "Year of episode    : 2020", "Season of year     : ", "Month of year      : ",
+        "Weekday or weekend : Weekday", "/END/", "/REGION/", "Region Level       : COUNTY"})
+    l.push_back(line);
   for (const auto& c : counties) l.push_back(region_line(c));
   l.push_back("/END/");
   for (const char* s :
