@@ -67,6 +67,15 @@ class NoShell : public cv::ShellHooks {
   void set_caption(const std::string&) override {}
 };
 
+// What a read or a write reaches of the program: the host, the shell's
+// hooks and the reports database engine.
+struct Program {
+  QuietHost host;
+  NoShell shell;
+  std::unique_ptr<cv::ReportsDb> db = cv::make_reports_db();
+  cv::Services services(cv::Scenario& s) { return {s, host, *db, shell}; }
+};
+
 struct County {
   std::string code, name, abbr;
 };
@@ -202,28 +211,28 @@ Model& model() {
 }
 
 // A read of big.opt into s, set up as the program sets it up.
-void read_big_file(cv::Scenario& s, QuietHost& host, NoShell& shell, cv::ReportsDb& db) {
+void read_big_file(cv::Scenario& s, Program& p) {
   cv::load_state_table(s);
   s.model_dir = model().dir;
   s.opt_dir = s.out_opt_dir = model().dir;
   s.opt_file = "big.opt";
   s.out_opt_file = "out.opt";
-  cv::Services sv{s, host, db, shell};
+  cv::Services sv = p.services(s);
   cv::read_option_file(sv);
   if (s.regions.size() != model().counties.size())
     throw std::runtime_error("the region validation kept " + std::to_string(s.regions.size()) +
                              " counties");
 }
 
-void write_big_file(cv::Scenario& s, QuietHost& host) {
-  if (!cv::write_option_file(s, host)) throw std::runtime_error("the write failed");
+void write_big_file(cv::Scenario& s, Program& p) {
+  if (!cv::write_option_file(s, p.host)) throw std::runtime_error("the write failed");
 }
 
 // One read of big.opt into a new scenario and one write of it to out.opt.
-void read_then_write(QuietHost& host, NoShell& shell, cv::ReportsDb& db) {
+void read_then_write(Program& p) {
   cv::Scenario s;
-  read_big_file(s, host, shell, db);
-  write_big_file(s, host);
+  read_big_file(s, p);
+  write_big_file(s, p);
 }
 
 // The same file copied line by line, as a plain program does it.
@@ -250,13 +259,11 @@ BENCHMARK(BM_PlainLineCopy)->Unit(benchmark::kMillisecond);
 // same iterations (goal: within 3x).
 void BM_ReadThenWriteOptionFile(benchmark::State& state) {
   model();
-  QuietHost host;
-  NoShell shell;
-  auto db = cv::make_reports_db();
+  Program p;
   double round_trip = 0, copy = 0;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
-    read_then_write(host, shell, *db);
+    read_then_write(p);
     double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.SetIterationTime(t);
     round_trip += t;
@@ -264,19 +271,17 @@ void BM_ReadThenWriteOptionFile(benchmark::State& state) {
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * total_lines));
   state.counters["x_plain_copy"] = round_trip / copy;
-  if (!host.messages.empty()) state.SkipWithError(host.messages.front().c_str());
+  if (!p.host.messages.empty()) state.SkipWithError(p.host.messages.front().c_str());
 }
 BENCHMARK(BM_ReadThenWriteOptionFile)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The two halves of the round trip on their own.
 void BM_ReadOptionFile(benchmark::State& state) {
   model();
-  QuietHost host;
-  NoShell shell;
-  auto db = cv::make_reports_db();
+  Program p;
   for (auto _ : state) {
     cv::Scenario s;
-    read_big_file(s, host, shell, *db);
+    read_big_file(s, p);
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * total_lines));
 }
@@ -284,26 +289,22 @@ BENCHMARK(BM_ReadOptionFile)->Unit(benchmark::kMillisecond);
 
 void BM_WriteOptionFile(benchmark::State& state) {
   model();
-  QuietHost host;
-  NoShell shell;
-  auto db = cv::make_reports_db();
+  Program p;
   cv::Scenario s;
-  read_big_file(s, host, shell, *db);
-  for (auto _ : state) write_big_file(s, host);
+  read_big_file(s, p);
+  for (auto _ : state) write_big_file(s, p);
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * total_lines));
 }
 BENCHMARK(BM_WriteOptionFile)->Unit(benchmark::kMillisecond);
 
 // validate_region over every county code (goal: all of them under 50 ms).
 void BM_ValidateRegionEveryCounty(benchmark::State& state) {
-  QuietHost host;
-  NoShell shell;
-  auto db = cv::make_reports_db();
+  Program p;
   cv::Scenario s;
   cv::load_state_table(s);
   s.model_dir = model().dir;
   s.region_level = 2;
-  cv::Services sv{s, host, *db, shell};
+  cv::Services sv = p.services(s);
   const auto& counties = model().counties;
   for (auto _ : state) {
     state.PauseTiming();
@@ -316,7 +317,7 @@ void BM_ValidateRegionEveryCounty(benchmark::State& state) {
     state.ResumeTiming();
     cv::validate_region(sv);
   }
-  if (s.regions.size() != counties.size() || !host.messages.empty())
+  if (s.regions.size() != counties.size() || !p.host.messages.empty())
     state.SkipWithError("the validation did not keep every county");
   state.counters["codes"] = static_cast<double>(counties.size());
   state.counters["per_code"] = benchmark::Counter(
