@@ -1,6 +1,8 @@
 // The reports database engine: the Region dialog's county list (with the
 // open and close around every lookup), the Sources dialog's widest
-// equipment queries, and reading Jet files' tables into memory.
+// equipment queries, and reading Jet files' tables into memory. The Jet
+// files at hand hold no county or equipment table: queries of the same
+// shape over their tables stand in for them.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -88,54 +90,59 @@ void BM_Sqlite_AllSegmentsAllFuels_AddEquipment(benchmark::State& state) {
 }
 BENCHMARK(BM_Sqlite_AllSegmentsAllFuels_AddEquipment)->Unit(benchmark::kMicrosecond);
 
-// A Jet file's table read into memory: every iteration starts with an
-// empty cache, so it opens the file, reads its catalog and loads the table.
-void jet_load(benchmark::State& state, const std::string& path, const std::string& table) {
+// A Jet file's tables read into memory: every iteration starts with an
+// empty cache, so it opens the file, reads its catalog and loads the tables
+// the query names.
+void jet_load(benchmark::State& state, const std::string& path, const std::string& sql) {
   if (!have(state, path)) return;
   auto db = cv::make_reports_db();
   for (auto _ : state) {
     cv::db::clear_jet_cache();
     db->open(path);
-    benchmark::DoNotOptimize(db->query("SELECT COUNT(*) FROM [" + table + "]")->field("COUNT(*)"));
+    benchmark::DoNotOptimize(read_all(*db->query(sql)));
     db->close();
   }
 }
 
-void BM_Jet3_Load_Customers(benchmark::State& s) {
-  jet_load(s, nwind, "Customers");
-}
-void BM_Jet3_Load_Orders(benchmark::State& s) {
-  jet_load(s, nwind, "Orders");
-}
-void BM_Jet3_Load_OrderDetails(benchmark::State& s) {
-  jet_load(s, nwind, "Order Details");
-}
-void BM_Ace_Load_AssetItems(benchmark::State& s) {
-  jet_load(s, ace, "Asset Items");
-}
-BENCHMARK(BM_Jet3_Load_Customers)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Jet3_Load_Orders)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Jet3_Load_OrderDetails)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Ace_Load_AssetItems)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(jet_load, Jet3_Customers, nwind, "SELECT COUNT(*) FROM Customers")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(jet_load, Jet3_Orders, nwind, "SELECT COUNT(*) FROM Orders")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(jet_load, Jet3_OrderDetails, nwind, "SELECT COUNT(*) FROM [Order Details]")
+    ->Unit(benchmark::kMillisecond);
+// Two tables, as the county and equipment lookups need them.
+BENCHMARK_CAPTURE(jet_load, Jet3_TwoTables, nwind,
+                  "SELECT (SELECT COUNT(*) FROM Customers) AS c, "
+                  "(SELECT COUNT(*) FROM [Order Details]) AS d")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(jet_load, Ace_AssetItems, ace, "SELECT COUNT(*) FROM [Asset Items]")
+    ->Unit(benchmark::kMillisecond);
 
-// Lookups on a Jet file once its tables are loaded (the cache is kept):
-// a county-list-like query over the 2155 records of [Order Details], and
-// a LIKE over Customers.
-void BM_Jet3_Cached_OrderDetailsLike_OpenQueryClose(benchmark::State& state) {
+// Lookups on a Jet file once its tables are loaded (the cache is kept from
+// the first iteration on), each with the open and close around it.
+void jet_lookup(benchmark::State& state, const char* sql, long expect) {
   cv::db::clear_jet_cache();
-  lookup(state, nwind,
-         "SELECT DISTINCTROW [Order Details].OrderID, [Order Details].ProductID FROM [Order "
-         "Details] WHERE (([Order Details].OrderID like \"102##\") AND ([Order Details].ProductID "
-         "not like \"1*\"));",
-         -1);
+  lookup(state, nwind, sql, expect);
 }
-BENCHMARK(BM_Jet3_Cached_OrderDetailsLike_OpenQueryClose)->Unit(benchmark::kMicrosecond);
 
-void BM_Jet3_Cached_CustomersLike_OpenQueryClose(benchmark::State& state) {
-  cv::db::clear_jet_cache();
-  lookup(state, nwind, "SELECT DISTINCTROW CustomerID, City FROM Customers WHERE City LIKE \"m*\"",
-         13);
-}
-BENCHMARK(BM_Jet3_Cached_CustomersLike_OpenQueryClose)->Unit(benchmark::kMicrosecond);
+// The shape of the county list: a LIKE and a NOT LIKE over the 2155
+// records of [Order Details].
+BENCHMARK_CAPTURE(jet_lookup, Jet3_OrderDetailsLike,
+                  "SELECT DISTINCTROW [Order Details].OrderID, [Order Details].ProductID FROM "
+                  "[Order Details] WHERE (([Order Details].OrderID like \"102##\") AND ([Order "
+                  "Details].ProductID not like \"1*\"));",
+                  -1)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(jet_lookup, Jet3_CustomersLike,
+                  "SELECT DISTINCTROW CustomerID, City FROM Customers WHERE City LIKE \"m*\"", 13)
+    ->Unit(benchmark::kMicrosecond);
+// The shape of the "All Segments / All Fuels" equipment query: three LIKE
+// patterns with a class, joined by OR, over the 830 records of Orders.
+BENCHMARK_CAPTURE(jet_lookup, Jet3_ThreePatternLike,
+                  "SELECT DISTINCTROW OrderID, CustomerID, ShipCity, ShipCountry FROM Orders "
+                  "WHERE ShipPostalCode LIKE \"##[!8]##\" OR ShipPostalCode LIKE \"1####\" OR "
+                  "ShipPostalCode LIKE \"[0-5]#0##\";",
+                  -1)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

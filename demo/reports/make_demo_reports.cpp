@@ -6,82 +6,28 @@
 //   make_demo_reports COUNTIES_CSV EQUIPMENT_CSV OUT
 #include <sqlite3.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <map>
+#include <iterator>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "demo_csv.h"
+#include "dialogs/scenario/region_rules.h"
 #include "platform/db/sqlite_rules.h"
-#include "state/text.h"
 
 namespace {
 
-// The states (with the District of Columbia) that have a whole-state row:
-// code and name as the region's state table has them.
-const std::map<std::string, std::string> state_names = {
-    {"01", "Alabama"},        {"02", "Alaska"},        {"04", "Arizona"},
-    {"05", "Arkansas"},       {"06", "California"},    {"08", "Colorado"},
-    {"09", "Connecticut"},    {"10", "Delaware"},      {"12", "Florida"},
-    {"13", "Georgia"},        {"15", "Hawaii"},        {"16", "Idaho"},
-    {"17", "Illinois"},       {"18", "Indiana"},       {"19", "Iowa"},
-    {"20", "Kansas"},         {"21", "Kentucky"},      {"22", "Louisiana"},
-    {"23", "Maine"},          {"24", "Maryland"},      {"25", "Massachusetts"},
-    {"26", "Michigan"},       {"27", "Minnesota"},     {"28", "Mississippi"},
-    {"29", "Missouri"},       {"30", "Montana"},       {"31", "Nebraska"},
-    {"32", "Nevada"},         {"33", "New Hampshire"}, {"34", "New Jersey"},
-    {"35", "New Mexico"},     {"36", "New York"},      {"37", "North Carolina"},
-    {"38", "North Dakota"},   {"39", "Ohio"},          {"40", "Oklahoma"},
-    {"41", "Oregon"},         {"42", "Pennsylvania"},  {"44", "Rhode Island"},
-    {"45", "South Carolina"}, {"46", "South Dakota"},  {"47", "Tennessee"},
-    {"48", "Texas"},          {"49", "Utah"},          {"50", "Vermont"},
-    {"51", "Virginia"},       {"53", "Washington"},    {"11", "Washington DC"},
-    {"54", "West Virginia"},  {"55", "Wisconsin"},     {"56", "Wyoming"},
-};
+using Record = cv::demo::CsvRecord;
 
-using Record = std::vector<std::string>;
-
-// One CSV line: fields separated by commas, a field in double quotes may
-// hold commas and doubled quotes.
-Record split_csv(const std::string& line) {
-  Record fields(1);
-  bool quoted = false;
-  for (size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
-    if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-      fields.back() += '"';
-      ++i;
-    } else if (c == '"') {
-      quoted = !quoted;
-    } else if (c == ',' && !quoted) {
-      fields.emplace_back();
-    } else if (c != '\r') {
-      fields.back() += c;
-    }
-  }
-  return fields;
-}
-
-// The records of a CSV file after its heading line, each with at least
-// `width` fields.
-std::vector<Record> read_csv(const std::string& path, size_t width) {
-  std::ifstream in(path);
-  if (!in) throw std::runtime_error("cannot read " + path);
-  std::vector<Record> records;
-  std::string line;
-  std::getline(in, line);  // heading
-  while (std::getline(in, line)) {
-    if (line.empty() || line == "\r") continue;
-    Record r = split_csv(line);
-    if (r.size() < width) throw std::runtime_error("short line in " + path + ": " + line);
-    for (std::string& f : r) f = cv::utf8_to_cp1252(f);
-    records.push_back(std::move(r));
-  }
-  return records;
+// The name of the state (or the District of Columbia) with the code, as the
+// region's state table has it; nullptr for a code that is not in the table.
+const char* state_name(const std::string& code) {
+  for (const cv::StateRow& row : cv::state_rows)
+    if (code == row.code) return row.statename;
+  return nullptr;
 }
 
 class Database {
@@ -124,12 +70,12 @@ std::vector<Record> county_rows(const std::vector<Record>& csv) {
   std::set<std::string> states_done;
   for (const Record& r : csv) {
     const std::string& statefp = r[1];
-    const auto state = state_names.find(statefp);
-    if (state != state_names.end() && states_done.insert(statefp).second)
-      rows.push_back({"The State of " + state->second, statefp + "000"});
+    const char* state = state_name(statefp);
+    if (state && states_done.insert(statefp).second)
+      rows.push_back({std::string("The State of ") + state, statefp + "000"});
     rows.push_back({r[3], statefp + r[2]});
   }
-  if (states_done.size() != state_names.size())
+  if (states_done.size() != std::size(cv::state_rows))
     throw std::runtime_error("the county list lacks some states");
   return rows;
 }
@@ -170,8 +116,8 @@ int main(int argc, char** argv) {
   const std::string out = argv[3];
   const std::string tmp = out + ".new";
   try {
-    const auto counties = county_rows(read_csv(argv[1], 4));
-    const auto equipment = equipment_rows(read_csv(argv[2], 4));
+    const auto counties = county_rows(cv::demo::read_csv(argv[1], 4));
+    const auto equipment = equipment_rows(cv::demo::read_csv(argv[2], 4));
     std::filesystem::create_directories(std::filesystem::path(out).parent_path());
     std::filesystem::remove(tmp);
     write_database(tmp, counties, equipment);

@@ -1,10 +1,12 @@
 // cv-opt sql --db PATH "QUERY" [--param VALUE]...
 //
 // Runs one query through the reports database engine (statements that would
-// change the database are refused) and prints the column names, then one record per line, fields
-// separated by tabs, in the engine's order. The query is taken as UTF-8 and the values printed as
-// UTF-8 (the engine works in Windows-1252). A tab or line end inside a
-// value is printed as \t, \n or \r so that every record stays on one line.
+// change the database are refused) and prints the column names, then one
+// record per line, fields separated by tabs, in the engine's order. The
+// query is taken as UTF-8 and the values printed as UTF-8 (the engine works
+// in Windows-1252). A tab or line end inside a value is printed as \t, \n
+// or \r so that every record stays on one line. PATH may carry a drive
+// letter, resolved through the drive map as the program resolves its paths.
 #include <iostream>
 #include <string>
 #include <vector>
@@ -82,7 +84,10 @@ int sql_main(int argc, char** argv) {
   const SqlArgs args = parse_args(argc, argv);
   auto db = db::make_engine({.select_only = true});  // a tool to look, not to change
   try {
-    db->open(args.db_path);
+    // A drive letter goes through the drive map and names are matched without
+    // regard to case, as for the other commands; a path that leads nowhere is
+    // opened as written, so that the engine names the failure.
+    db->open(argument_native(args.db_path).value_or(args.db_path));
   } catch (const DbError& e) {
     print_failure(e, args.db_path);  // open failures name the file after their text
     return exit_failure;

@@ -2,11 +2,11 @@
 // database shows the failure's text, the path and its number, and ends the
 // process at once; a good one is opened and closed around a lookup.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "platform/db_test_support.h"
 #include "platform/reports_db.h"
 #include "state/lookup_queries.h"
 #include "state/reports_connection.h"
@@ -21,16 +21,10 @@ namespace fs = std::filesystem;
 class ModelDir : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "cv-model-XXXXXX").string();
-    dir_ = mkdtemp(tmpl.data());
-    fs::create_directory(dir_ / "reports");
-    s_.model_dir = dir_.string();
+    fs::create_directory(fs::path(dir_.path()) / "reports");
+    s_.model_dir = dir_.path();
   }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  std::string db_file() const { return (dir_ / "reports" / "reports.mdb").string(); }
+  std::string db_file() const { return dir_.file("reports/reports.mdb"); }
 
   // Opens through open_reports_db; returns the one message it showed.
   std::string failing_open() {
@@ -43,7 +37,7 @@ class ModelDir : public ::testing::Test {
     return texts.empty() ? "" : texts[0];
   }
 
-  fs::path dir_;
+  test::TempDir dir_;
   Scenario s_;
   test::RecordingHost host_;
   std::unique_ptr<ReportsDb> db_ = make_reports_db();

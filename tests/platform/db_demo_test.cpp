@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <regex>
-#include <set>
-#include <sstream>
 
+#include "../../demo/reports/demo_csv.h"
+#include "dialogs/scenario/region_rules.h"
+#include "dialogs/scenario/scenario_dialog_rules.h"
 #include "platform/reports_db.h"
 #include "state/lookup_queries.h"
 #include "state/text.h"
@@ -18,26 +18,12 @@
 namespace cv {
 namespace {
 
-using Row = std::vector<std::string>;
-
-std::vector<Row> read_csv(const char* path) {
-  std::ifstream in(path);
-  std::vector<Row> rows;
-  std::string line;
-  std::getline(in, line);
-  while (std::getline(in, line)) {
-    Row r;
-    std::stringstream ss(line);
-    for (std::string f; std::getline(ss, f, ',');) r.push_back(f);
-    rows.push_back(r);
-  }
-  return rows;
-}
+using Row = demo::CsvRecord;
 
 // The rows of the equipment table, ordered by code as the keyed table is.
 const std::vector<Row>& equipment() {
   static const std::vector<Row> rows = [] {
-    auto r = read_csv(DEMO_EQUIPMENT_CSV);
+    auto r = demo::read_csv(DEMO_EQUIPMENT_CSV, 4);
     std::sort(r.begin(), r.end());
     return r;
   }();
@@ -92,43 +78,21 @@ std::vector<Row> run(ReportsDb& db, const std::string& sql, const std::vector<st
 
 const std::vector<std::string> equipment_fields = {"SCC", "EQUIP", "CLASSIFICATION", "Engine Type"};
 
-// The Sources dialog's search patterns: segment codes, equipstr, selection.
-const char* seg_codes[] = {"00000", "01000", "02000", "03000", "04000", "05000",
-                           "06000", "07000", "08000", "09000", "10000", "22850"};
-
-std::string equipstr(std::string s) {
-  for (size_t i = s.size(); i > 0 && s[i - 1] == '0'; --i) s[i - 1] = '#';
-  return s;
-}
-
-std::string selection(int index, int lseg, std::string& seg_code, int fuel) {
-  if (lseg <= 10) {
-    if (index == 1) seg_code = equipstr(seg_code);
-    const char* fuel_part[] = {"##[!8]##", "##7##", "##[!7-8]##"};
-    return fuel_part[fuel] + seg_code;
-  }
-  if (fuel == 0) return seg_code + (index == 1 ? "#####" : "00000");
-  if (lseg == 11) return seg_code + (fuel == 1 ? "02015" : "0[3-8]015");
-  return seg_code + (fuel == 1 ? "20000" : "[0-1][0-5]0##");
-}
+// The Sources dialog's search patterns for a segment (0 to 11, or 13 for
+// the hidden button) and a fuel (0 to 2, or 3 for the hidden button), as
+// the dialog builds them: "All Segments" adds the railway and marine totals.
+const char* seg_codes[] = {"00000", "01000", "02000", "03000", "04000", "05000", "06000",
+                           "07000", "08000", "09000", "10000", "22850", "22820", ""};
 
 std::vector<std::string> patterns_for(int seg, int fuel, int index) {
   std::string seg_code = seg_codes[seg];
-  if (seg != 0) return {selection(index, seg, seg_code, fuel)};
-  const std::string s1 = selection(index, 0, seg_code, fuel);
+  if (seg != 0) return {selection_pattern(index, seg, fuel, seg_code)};
+  const std::string s1 = selection_pattern(index, 0, fuel, seg_code);
   seg_code = "22850";
-  const std::string s2 = selection(index, 11, seg_code, fuel);
+  const std::string s2 = selection_pattern(index, 11, fuel, seg_code);
   seg_code = "22820";
-  const std::string s3 = selection(index, 12, seg_code, fuel);
+  const std::string s3 = selection_pattern(index, 12, fuel, seg_code);
   return {s1, s2, s3};
-}
-
-std::string equipment_query(const std::vector<std::string>& patterns) {
-  std::string q =
-      "SELECT DISTINCTROW SCC,EQUIP,CLASSIFICATION,[Engine Type] from [EQUIPMENT TYPES] WHERE ";
-  for (size_t i = 0; i < patterns.size(); ++i)
-    q += (i ? " OR SCC LIKE \"" : "SCC LIKE \"") + patterns[i] + "\"";
-  return q + ";";
 }
 
 class DemoDb : public ::testing::Test {
@@ -169,6 +133,20 @@ std::vector<SourceCase> all_source_cases() {
 INSTANTIATE_TEST_SUITE_P(EverySegmentAndFuel, SourcesQuery,
                          ::testing::ValuesIn(all_source_cases()));
 
+// A segment or fuel chosen through a hidden button gives an empty pattern:
+// the query runs and finds nothing.
+TEST_F(DemoDb, HiddenButtonsFindNothing) {
+  for (int index = 0; index <= 1; ++index) {
+    for (int seg : {0, 2, 11, 13})
+      EXPECT_TRUE(run(*db_, equipment_query(patterns_for(seg, 3, index)), equipment_fields).empty())
+          << seg;
+    for (int fuel = 0; fuel <= 2; ++fuel)
+      EXPECT_TRUE(
+          run(*db_, equipment_query(patterns_for(13, fuel, index)), equipment_fields).empty())
+          << fuel;
+  }
+}
+
 std::vector<std::string> sccs(const std::vector<Row>& rows) {
   std::vector<std::string> out;
   for (const Row& r : rows) out.push_back(r[0]);
@@ -186,8 +164,13 @@ TEST_F(DemoDb, ThreePatternAllSegmentsQueryGivesTheTotals) {
 }
 
 TEST_F(DemoDb, ConstructionDieselSegmentAndRailwaySi) {
+  using Patterns = std::vector<std::string>;
+  EXPECT_EQ(patterns_for(2, 1, 0), Patterns{"##7##02000"});
+  EXPECT_EQ(patterns_for(2, 1, 1), Patterns{"##7##02###"});
   EXPECT_EQ(sccs(run(*db_, equipment_query({"##7##02000"}), equipment_fields)),
             std::vector<std::string>{"2270002000"});
+  for (int index = 0; index <= 1; ++index)
+    EXPECT_EQ(patterns_for(11, 2, index), Patterns{"228500[3-8]015"});
   const auto rail_si = sccs(run(*db_, equipment_query({"228500[3-8]015"}), equipment_fields));
   EXPECT_EQ(rail_si, (std::vector<std::string>{"2285004015", "2285006015"}));
 }
@@ -206,6 +189,7 @@ struct MarineCase {
   const char* name;
   std::string condition;
   bool (*expected)(const Row&);
+  std::vector<std::pair<int, int>> buttons;  // (fuel, Add Segment 0 / Add Equipment 1)
 };
 
 std::ostream& operator<<(std::ostream& os, const MarineCase& c) {
@@ -218,31 +202,53 @@ bool marine_equipment(const Row& r) {
 
 class MarineQuery : public DemoDb, public ::testing::WithParamInterface<MarineCase> {};
 
-TEST_P(MarineQuery, FindsTheMarineRows) {
+TEST_P(MarineQuery, IsTheTextOfItsButtonsAndFindsTheMarineRows) {
+  const std::string q = marine_head + GetParam().condition + "));";
+  for (const auto& [fuel, index] : GetParam().buttons)
+    EXPECT_EQ(marine_query(fuel, index), q) << "fuel " << fuel << " button " << index;
   std::vector<Row> expected;
   for (const Row& r : equipment())
     if (GetParam().expected(r)) expected.push_back(r);
   ASSERT_FALSE(expected.empty());
-  EXPECT_EQ(run(*db_, marine_head + GetParam().condition + "));", equipment_fields), expected);
+  EXPECT_EQ(run(*db_, q, equipment_fields), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     T0T1L, MarineQuery,
-    ::testing::Values(
-        MarineCase{"T0", "[Equipment Types].SCC=\"2282000000\"",
-                   [](const Row& r) { return r[0] == "2282000000"; }},
-        MarineCase{"T1", "[Equipment Types].SCC=\"2282020000\"",
-                   [](const Row& r) { return r[0] == "2282020000"; }},
-        MarineCase{"L", marine_l, marine_equipment},
-        MarineCase{"Ld", marine_l + " And [Equipment Types].[Engine Type] = \"Diesel\"",
-                   [](const Row& r) { return marine_equipment(r) && iequals(r[3], "Diesel"); }},
-        MarineCase{"Lnd", marine_l + " And [Equipment Types].[Engine Type] <> \"Diesel\"",
-                   [](const Row& r) {
-                     return marine_equipment(r) && !r[3].empty() && !iequals(r[3], "Diesel");
-                   }}));
+    ::testing::Values(MarineCase{"T0",
+                                 "[Equipment Types].SCC=\"2282000000\"",
+                                 [](const Row& r) { return r[0] == "2282000000"; },
+                                 {{0, 0}}},
+                      MarineCase{"T1",
+                                 "[Equipment Types].SCC=\"2282020000\"",
+                                 [](const Row& r) { return r[0] == "2282020000"; },
+                                 {{1, 0}}},
+                      MarineCase{"L", marine_l, marine_equipment, {{0, 1}}},
+                      MarineCase{"Ld",
+                                 marine_l + " And [Equipment Types].[Engine Type] = \"Diesel\"",
+                                 [](const Row& r) {
+                                   return marine_equipment(r) && iequals(r[3], "Diesel");
+                                 },
+                                 {{1, 1}}},
+                      MarineCase{"Lnd",
+                                 marine_l + " And [Equipment Types].[Engine Type] <> \"Diesel\"",
+                                 [](const Row& r) {
+                                   return marine_equipment(r) && !r[3].empty() &&
+                                          !iequals(r[3], "Diesel");
+                                 },
+                                 {{2, 0}, {2, 1}}}));
 
 TEST_F(DemoDb, TheEmptyMarineQueryIsAFailure) {
-  EXPECT_THROW(db_->query(""), DbError);
+  for (int index = 0; index <= 1; ++index) {
+    ASSERT_EQ(marine_query(3, index), "");
+    try {
+      db_->query(marine_query(3, index));
+      ADD_FAILURE() << "the empty text ran";
+    } catch (const DbError& e) {
+      EXPECT_NE(e.number(), 0);
+      EXPECT_FALSE(e.text().empty());
+    }
+  }
   EXPECT_TRUE(db_->is_open());
 }
 
@@ -254,67 +260,44 @@ TEST_F(DemoDb, EquipmentCodeLookup) {
 
 // --- Region dialog: the county list of each state, and the code lookups
 
-struct StateName {
-  const char* code;
-  const char* name;
-};
+const std::vector<Row>& counties_csv() {
+  static const std::vector<Row> rows = demo::read_csv(DEMO_COUNTIES_CSV, 4);
+  return rows;
+}
 
-const StateName states[] = {
-    {"01", "Alabama"},        {"02", "Alaska"},        {"04", "Arizona"},
-    {"05", "Arkansas"},       {"06", "California"},    {"08", "Colorado"},
-    {"09", "Connecticut"},    {"10", "Delaware"},      {"12", "Florida"},
-    {"13", "Georgia"},        {"15", "Hawaii"},        {"16", "Idaho"},
-    {"17", "Illinois"},       {"18", "Indiana"},       {"19", "Iowa"},
-    {"20", "Kansas"},         {"21", "Kentucky"},      {"22", "Louisiana"},
-    {"23", "Maine"},          {"24", "Maryland"},      {"25", "Massachusetts"},
-    {"26", "Michigan"},       {"27", "Minnesota"},     {"28", "Mississippi"},
-    {"29", "Missouri"},       {"30", "Montana"},       {"31", "Nebraska"},
-    {"32", "Nevada"},         {"33", "New Hampshire"}, {"34", "New Jersey"},
-    {"35", "New Mexico"},     {"36", "New York"},      {"37", "North Carolina"},
-    {"38", "North Dakota"},   {"39", "Ohio"},          {"40", "Oklahoma"},
-    {"41", "Oregon"},         {"42", "Pennsylvania"},  {"44", "Rhode Island"},
-    {"45", "South Carolina"}, {"46", "South Dakota"},  {"47", "Tennessee"},
-    {"48", "Texas"},          {"49", "Utah"},          {"50", "Vermont"},
-    {"51", "Virginia"},       {"53", "Washington"},    {"11", "Washington DC"},
-    {"54", "West Virginia"},  {"55", "Wisconsin"},     {"56", "Wyoming"},
-};
-
-std::string county_list_query(const std::string& state_code) {
-  return "SELECT DISTINCTROW Counties.COUNTY, Counties.FIPS FROM Counties"
-         " WHERE((Counties.FIPS like \"" +
-         state_code.substr(0, 2) + "###\") AND (Counties.COUNTY not like \"The State*\"));";
+TEST(DemoQueryTexts, TheCountyListQueryIsTheRegionDialogsText) {
+  EXPECT_EQ(county_query("48000"),
+            "SELECT DISTINCTROW Counties.COUNTY, Counties.FIPS FROM Counties WHERE((Counties.FIPS "
+            "like \"48###\") AND (Counties.COUNTY not like \"The State*\"));");
 }
 
 TEST_F(DemoDb, CountyListOfEachStateIsItsCountiesWithoutTheStateRow) {
-  const auto csv = read_csv(DEMO_COUNTIES_CSV);
-  for (const StateName& s : states) {
+  for (const StateRow& s : state_rows) {
     std::vector<Row> expected;
-    for (const Row& r : csv)
+    for (const Row& r : counties_csv())
       if (r[1] == s.code) expected.push_back({r[3], r[1] + r[2]});
-    ASSERT_FALSE(expected.empty()) << s.name;
-    EXPECT_EQ(run(*db_, county_list_query(std::string(s.code) + "000"), {"COUNTY", "FIPS"}),
-              expected)
-        << s.name;
+    ASSERT_FALSE(expected.empty()) << s.statename;
+    EXPECT_EQ(run(*db_, county_query(std::string(s.code) + "000"), {"COUNTY", "FIPS"}), expected)
+        << s.statename;
   }
 }
 
 TEST_F(DemoDb, TexasHas254Counties) {
-  EXPECT_EQ(db_->query(county_list_query("48000"))->record_count(), 254);
+  EXPECT_EQ(db_->query(county_query("48000"))->record_count(), 254);
 }
 
 TEST_F(DemoDb, CountyCodeLookupFindsCountiesAndStateRows) {
   EXPECT_EQ(run(*db_, county_lookup_sql, {"COUNTY"}, {"48201"}),
             std::vector<Row>{{"Harris County"}});
-  for (const StateName& s : states)
+  for (const StateRow& s : state_rows)
     EXPECT_EQ(run(*db_, county_lookup_sql, {"county"}, {std::string(s.code) + "000"}),
-              std::vector<Row>{{std::string("The State of ") + s.name}});
+              std::vector<Row>{{std::string("The State of ") + s.statename}});
   EXPECT_TRUE(run(*db_, county_lookup_sql, {"COUNTY"}, {"99000"}).empty());
 }
 
 TEST_F(DemoDb, CountiesHoldsEveryCountyAndOneRowPerState) {
-  const auto csv = read_csv(DEMO_COUNTIES_CSV);
   EXPECT_EQ(run(*db_, "SELECT COUNT(*) AS n FROM Counties", {"n"}),
-            std::vector<Row>{{std::to_string(csv.size() + std::size(states))}});
+            std::vector<Row>{{std::to_string(counties_csv().size() + std::size(state_rows))}});
 }
 
 }  // namespace

@@ -2,11 +2,11 @@
 // Jet's comparison rules, bound codes, and failures as DbError.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "platform/db_test_support.h"
 #include "platform/reports_db.h"
 #include "state/lookup_queries.h"
 
@@ -15,26 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A scratch directory for one test.
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "cv-db-test-XXXXXX").string();
-    path_ = mkdtemp(tmpl.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  fs::path path_;
-};
-
-void write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using test::failure_number;
+using test::TempDir;
+using test::write_file;
 
 // Writes a small database with SQLite itself (not through the engine).
 void make_sqlite(const std::string& path, const std::string& script) {
@@ -96,22 +79,12 @@ TEST_F(EngineTest, RecordsAreWalkedInTheEnginesOrder) {
   EXPECT_TRUE(rs->eof());
   rs->move_next();  // stays at the end
   EXPECT_TRUE(rs->eof());
-  try {
-    rs->field("COUNTY");
-    ADD_FAILURE() << "a field was read at the end";
-  } catch (const DbError& e) {
-    EXPECT_EQ(e.number(), 3021);
-  }
+  EXPECT_EQ(failure_number([&] { rs->field("COUNTY"); }), 3021);
   rs->move_first();
   EXPECT_EQ(rs->field("FIPS"), "48000");
   ASSERT_EQ(rs->column_count(), 2);
   EXPECT_EQ(rs->column_name(1), "FIPS");
-  try {
-    rs->field("STATE");
-    ADD_FAILURE() << "an unknown field was read";
-  } catch (const DbError& e) {
-    EXPECT_EQ(e.number(), 3265);
-  }
+  EXPECT_EQ(failure_number([&] { rs->field("STATE"); }), 3265);
 }
 
 TEST_F(EngineTest, AnEmptyResultIsAtItsEnd) {
@@ -210,15 +183,31 @@ TEST_F(EngineTest, AWriteBetweenLookupsIsCommittedAndCloseReleasesTheFile) {
   EXPECT_EQ(column(county_lookup_sql, "COUNTY", {"48201"}), std::vector<std::string>{"Harris Co"});
 }
 
+// Texts far beyond what a user types, and nesting deeper than SQLite takes:
+// results or failures, never a crash.
+TEST_F(EngineTest, HugeAndDeeplyNestedTextsAreResultsOrFailures) {
+  const std::string long_value(1 << 20, 'x');
+  EXPECT_EQ(column("SELECT LENGTH(\"" + long_value + "\") AS n", "n"),
+            std::vector<std::string>{std::to_string(long_value.size())});
+  std::string pattern;
+  for (int i = 0; i < 100000; ++i) pattern += "*a";
+  EXPECT_TRUE(column("SELECT COUNTY FROM Counties WHERE COUNTY LIKE \"" + pattern + "\"", "COUNTY")
+                  .empty());
+  const std::string nested = std::string(100000, '(') + "1" + std::string(100000, ')');
+  EXPECT_NE(failure_number([&] { db_->query("SELECT " + nested); }), 0);
+  EXPECT_EQ(failure_number([&] { db_->query("SELECT [" + long_value); }), 3126);
+  EXPECT_EQ(failure_number([&] { db_->query("SELECT \"" + long_value); }), 3075);
+  EXPECT_EQ(
+      failure_number([&] {
+        db_->query("SELECT * FROM Counties WHERE COUNTY LIKE \"" + std::string(100000, '[') + "\"");
+      }),
+      93);
+}
+
 TEST_F(EngineTest, QueriesNeedAnOpenDatabase) {
   db_->close();
   EXPECT_FALSE(db_->is_open());
-  try {
-    db_->query("SELECT * FROM Counties");
-    ADD_FAILURE() << "a closed database answered";
-  } catch (const DbError& e) {
-    EXPECT_EQ(e.number(), 3420);
-  }
+  EXPECT_EQ(failure_number([&] { db_->query("SELECT * FROM Counties"); }), 3420);
 }
 
 struct BadQuery {
@@ -235,13 +224,10 @@ class FailingQuery : public EngineTest, public ::testing::WithParamInterface<Bad
 
 TEST_P(FailingQuery, IsADbErrorAndTheDatabaseStaysUsable) {
   const BadQuery& q = GetParam();
-  try {
-    db_->query(q.sql, q.params);
-    ADD_FAILURE() << "query ran";
-  } catch (const DbError& e) {
-    EXPECT_EQ(e.number(), q.number) << e.text();
-    EXPECT_FALSE(e.text().empty());
-  }
+  const auto e = test::failure_of([&] { db_->query(q.sql, q.params); });
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->number(), q.number) << e->text();
+  EXPECT_FALSE(e->text().empty());
   EXPECT_TRUE(db_->is_open());
   EXPECT_EQ(column(county_lookup_sql, "COUNTY", {"48001"}),
             std::vector<std::string>{"Anderson County"});
@@ -251,8 +237,11 @@ INSTANTIATE_TEST_SUITE_P(
     Failures, FailingQuery,
     ::testing::Values(
         BadQuery{"", 3078}, BadQuery{" \r\n", 3078}, BadQuery{"SELECT * FROM Nowhere", 3078},
-        BadQuery{"SELECT STATE FROM Counties", 3070}, BadQuery{"SELECT FROM WHERE", 3075},
-        BadQuery{"SELECT * FROM [Counties", 3126},
+        BadQuery{"SELECT STATE FROM Counties", 3070},
+        // a misspelt bracketed name is a failure, never a text value
+        BadQuery{"SELECT [STATE] FROM Counties", 3070},
+        BadQuery{"SELECT COUNTY FROM Counties WHERE [COUNTI] <> \"Harris County\"", 3070},
+        BadQuery{"SELECT FROM WHERE", 3075}, BadQuery{"SELECT * FROM [Counties", 3126},
         BadQuery{"SELECT * FROM Counties WHERE COUNTY = \"Harris", 3075},
         BadQuery{"SELECT 1; SELECT 2", 3142},
         BadQuery{"SELECT * FROM Counties WHERE FIPS = ?", 3061},
@@ -283,13 +272,10 @@ TEST_P(FailingOpen, ThrowsAndLeavesTheEngineClosed) {
   else if (f.make)
     write_file(path, f.content);
   auto db = make_reports_db();
-  try {
-    db->open(path);
-    ADD_FAILURE() << "opened";
-  } catch (const DbError& e) {
-    EXPECT_EQ(e.number(), f.number) << e.text();
-    EXPECT_FALSE(e.text().empty());
-  }
+  const auto e = test::failure_of([&] { db->open(path); });
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->number(), f.number) << e->text();
+  EXPECT_FALSE(e->text().empty());
   EXPECT_FALSE(db->is_open());
   EXPECT_THROW(db->query("SELECT * FROM Counties"), DbError);
 }
@@ -314,12 +300,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(EngineOpen, AMissingFolderIsAMissingFile) {
   auto db = make_reports_db();
-  try {
-    db->open("/nonexistent-cv-folder/reports/reports.mdb");
-    ADD_FAILURE() << "opened";
-  } catch (const DbError& e) {
-    EXPECT_EQ(e.number(), 3024);
-  }
+  EXPECT_EQ(failure_number([&] { db->open("/nonexistent-cv-folder/reports/reports.mdb"); }), 3024);
 }
 
 }  // namespace

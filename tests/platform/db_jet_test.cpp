@@ -1,12 +1,16 @@
 // Real Jet 3, Jet 4 and ACE files read through the engine. Skipped when the
 // shared test files are not there.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "platform/db/jet_file.h"
+#include "platform/db_test_support.h"
 #include "platform/reports_db.h"
 
 namespace cv {
@@ -39,12 +43,11 @@ std::string single(ReportsDb& db, const std::string& sql) {
   return v.size() == 1 ? v[0] : '(' + std::to_string(v.size()) + " records)";
 }
 
+// A copy of a file in a scratch directory: whole, or its first bytes.
 class TempCopy {
  public:
-  explicit TempCopy(const std::string& from, std::uintmax_t bytes = 0) {
-    std::string tmpl = (fs::temp_directory_path() / "cv-jet-test-XXXXXX").string();
-    dir_ = mkdtemp(tmpl.data());
-    path_ = (dir_ / fs::path(from).filename()).string();
+  explicit TempCopy(const std::string& from, std::uintmax_t bytes = 0)
+      : path_(dir_.file(fs::path(from).filename().string())) {
     if (!bytes) {
       fs::copy_file(from, path_);
       return;
@@ -54,14 +57,10 @@ class TempCopy {
     in.read(data.data(), static_cast<std::streamsize>(bytes));
     std::ofstream(path_, std::ios::binary) << data;
   }
-  ~TempCopy() {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
   const std::string& path() const { return path_; }
 
  private:
-  fs::path dir_;
+  test::TempDir dir_;
   std::string path_;
 };
 
@@ -136,6 +135,15 @@ TEST_F(JetFiles, LoadsAreKeptUntilTheFileChanges) {
   db_->open(copy.path());
   EXPECT_EQ(single(*db_, "SELECT COUNT(*) FROM Shippers"), "3");
   EXPECT_EQ(db::JetFile::loads(), before + 2);
+  db_->close();
+
+  // a change of size alone, the time set back as it was
+  const auto time = fs::last_write_time(copy.path());
+  std::ofstream(copy.path(), std::ios::binary | std::ios::app) << std::string(4096, '\0');
+  fs::last_write_time(copy.path(), time);
+  db_->open(copy.path());
+  EXPECT_EQ(single(*db_, "SELECT COUNT(*) FROM Shippers"), "3");
+  EXPECT_EQ(db::JetFile::loads(), before + 3);
 }
 
 TEST_F(JetFiles, Jet4DatesAndMemoText) {
@@ -163,24 +171,49 @@ TEST_F(JetFiles, AceTableWithBlanksInItsNames) {
 TEST_F(JetFiles, QueriesCannotChangeTheLoadedCopy) {
   REQUIRE_JET_FILE("nwind.mdb");
   db_->open(jet_file("nwind.mdb"));
-  try {
-    db_->query("DELETE FROM Shippers");
-    ADD_FAILURE() << "the delete ran";
-  } catch (const DbError& e) {
-    EXPECT_EQ(e.number(), 3027);
-  }
+  EXPECT_EQ(test::failure_number([&] { db_->query("DELETE FROM Shippers"); }), 3027);
   EXPECT_EQ(single(*db_, "SELECT COUNT(*) FROM Shippers"), "3");
 }
 
 TEST_F(JetFiles, UnknownTableIsAFailure) {
   REQUIRE_JET_FILE("nwind.mdb");
   db_->open(jet_file("nwind.mdb"));
-  try {
-    db_->query("SELECT * FROM Counties");
-    ADD_FAILURE() << "query ran";
-  } catch (const DbError& e) {
-    EXPECT_EQ(e.number(), 3078);
+  EXPECT_EQ(test::failure_number([&] { db_->query("SELECT * FROM Counties"); }), 3078);
+  // a misspelt bracketed name is a failure, not a text value
+  EXPECT_EQ(test::failure_number([&] { db_->query("SELECT [Citty] FROM Customers"); }), 3070);
+}
+
+// Runs f in a child process that is stopped when it takes more than a few
+// seconds or (outside the sanitizer builds) more than 2 GB, and exits 0 when
+// f returns; for inputs that once made libmdb loop without end.
+template <typename F>
+void exit_normally_within_limits(F&& f) {
+  alarm(20);
+#if !defined(__SANITIZE_ADDRESS__)
+  const rlimit limit{2UL << 30, 2UL << 30};
+  setrlimit(RLIMIT_AS, &limit);
+#endif
+  f();
+  std::exit(0);
+}
+
+// One byte of nwind.mdb changed in a property blob of its catalog: libmdb's
+// own catalog reader looped on it without end, taking memory. The engine
+// reads the catalog without the property blobs.
+TEST_F(JetFiles, ADamagedPropertyBlobInTheCatalogIsNoHang) {
+  REQUIRE_JET_FILE("nwind.mdb");
+  TempCopy copy(jet_file("nwind.mdb"));
+  {
+    std::fstream f(copy.path(), std::ios::binary | std::ios::in | std::ios::out);
+    f.seekp(1496047);
+    f.put('\x65');
   }
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(exit_normally_within_limits([&] {
+                db_->open(copy.path());
+                if (single(*db_, "SELECT COUNT(*) FROM Customers") != "91") std::exit(1);
+              }),
+              ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(JetFiles, ACutOffFileIsAFailureNotACrash) {
@@ -188,13 +221,11 @@ TEST_F(JetFiles, ACutOffFileIsAFailureNotACrash) {
   for (std::uintmax_t bytes : {4096u, 65536u}) {
     TempCopy cut(jet_file("nwind.mdb"), bytes);
     auto db = make_reports_db();
-    try {
+    const auto e = test::failure_of([&] {
       db->open(cut.path());
       db->query("SELECT * FROM Customers");
-      ADD_FAILURE() << bytes << " bytes read as a database";
-    } catch (const DbError& e) {
-      EXPECT_FALSE(e.text().empty());
-    }
+    });
+    EXPECT_TRUE(e && !e->text().empty()) << bytes << " bytes";
   }
 }
 

@@ -41,6 +41,10 @@ INSTANTIATE_TEST_SUITE_P(
         // without regard to case, also for Windows-1252 letters
         LikeCase{"the state*", "THE STATE OF OHIO", true},
         LikeCase{"m\xE9xico*", "M\xC9XICO D.F.", true}, LikeCase{"[a-c]x", "Bx", true},
+        LikeCase{"\x9A\x9C\x9E\xFF", "\x8A\x8C\x8E\x9F", true},  // š œ ž ÿ and Š Œ Ž Ÿ
+        LikeCase{"[\xE0-\xE5]", "\xC3", true}, LikeCase{"[!\xC0-\xC5]", "\xE3", false},
+        LikeCase{"\xF7", "\xD7", false},                            // ÷ and × are no letters
+        LikeCase{"?", "\xE9", true}, LikeCase{"#", "\xB2", false},  // ² is no digit
         // classes: "!" first negates, "-" gives a range
         LikeCase{"##[!8]##02000", "2270002000", true},
         LikeCase{"##[!8]##02000", "2282002000", false},

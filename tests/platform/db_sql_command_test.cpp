@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/db_test_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -103,6 +105,22 @@ TEST_F(SqlCommand, AFailingQueryPrintsItsTextAndNumberAndFails) {
   EXPECT_NE(r.err.find("3078"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("Cannot find the input table"), std::string::npos) << r.err;
   EXPECT_TRUE(r.out.empty());
+}
+
+// PATH as the other commands take theirs: a drive letter through the drive
+// map, a name in another case, a folder name beyond ASCII (UTF-8 here).
+TEST_F(SqlCommand, ThePathIsResolvedAsTheProgramResolvesItsPaths) {
+  cv::test::TempDir dir;
+  const fs::path folder = fs::path(dir.path()) / "Mod\xC3\xA8le";
+  fs::create_directories(folder / "reports");
+  fs::copy_file(DEMO_REPORTS_DB, folder / "reports" / "reports.mdb");
+  const std::string q = "SELECT COUNTY FROM Counties WHERE FIPS = \"48201\"";
+  EXPECT_EQ(sql((folder / "REPORTS" / "Reports.MDB").string(), q).out, "COUNTY\nHarris County\n");
+  setenv("CVGUI_DRIVE_Q", folder.c_str(), 1);
+  const Outcome r = sql("Q:\\REPORTS\\REPORTS.MDB", q);
+  unsetenv("CVGUI_DRIVE_Q");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "COUNTY\nHarris County\n");
 }
 
 TEST_F(SqlCommand, ChangesAreRefused) {

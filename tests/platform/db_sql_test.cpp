@@ -38,6 +38,8 @@ INSTANTIATE_TEST_SUITE_P(
         // what stands inside values and names is never changed
         TranslateCase{"x = \"DISTINCTROW [a] & True\"", "x = 'DISTINCTROW [a] & True'"},
         TranslateCase{"[a \"b\"]", "\"a \"\"b\"\"\""},
+        TranslateCase{"x = \"1--1\" AND [a/*b] = 'c--' AND y = 'DISTINCTROW \"z\"'",
+                      "x = '1--1' AND \"a/*b\" = 'c--' AND y = 'DISTINCTROW \"z\"'"},
         TranslateCase{"DISTINCTROWS", "DISTINCTROWS"},
         // Jet's text joining and truth values
         TranslateCase{"a & \"x\"", "a || 'x'"},

@@ -9,6 +9,9 @@
 
 namespace cv::test {
 
+// The name the database tests know the scratch directory by.
+using TempDir = ScratchDir;
+
 // Joins lines, each ended by CR LF.
 inline std::string crlf(const std::vector<std::string>& lines) {
   std::string out;

@@ -1,11 +1,8 @@
 #include "dialogs/scenario/options.h"
 
-#include <QCloseEvent>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -64,15 +61,13 @@ double value_of(const QLineEdit* field) {
 
 }  // namespace
 
-Options::Options(Services& services, QWidget* parent) : QDialog(parent), sv(services) {
-  setObjectName("Options");
-  setWindowTitle("Options");
-  setModal(false);
+Options::Options(Services& services, QWidget* parent)
+    : ScenarioDialog(services, "Options", "Options", parent) {
   build();
 }
 
-QLineEdit* Options::add_field(const char* name, const char* label, int row, int column) {
-  auto* grid = static_cast<QGridLayout*>(findChild<QGroupBox*>("fraFields")->layout());
+QLineEdit* Options::add_field(QGridLayout* grid, const char* name, const char* label, int row,
+                              int column) {
   auto* caption = new QLabel(label, this);
   auto* field = new QLineEdit(this);
   field->setObjectName(name);
@@ -89,67 +84,47 @@ void Options::build() {
 
   auto* titles = new QGridLayout;
   top->addLayout(titles);
-  auto title_row = [&](const char* name, const char* label, int row) {
-    auto* caption = new QLabel(label, this);
-    auto* field = new QLineEdit(this);
-    field->setObjectName(name);
-    field->setMinimumWidth(360);
-    caption->setBuddy(field);
-    titles->addWidget(caption, row, 0);
-    titles->addWidget(field, row, 1);
-    field->installEventFilter(this);
-    connect(field, &QLineEdit::textChanged, this, [this, field] { field_changed(field); });
-    return field;
-  };
-  Titleone = title_row("Titleone", "Title 1", 0);
-  Titletwo = title_row("Titletwo", "Title 2", 1);
+  Titleone = add_field(titles, "Titleone", "Title &1", 0, 0);
+  Titletwo = add_field(titles, "Titletwo", "Title &2", 1, 0);
+  Titleone->setMinimumWidth(360);
 
   auto* fields = new QGroupBox(this);
   fields->setObjectName("fraFields");
-  fields->setFlat(true);
   auto* grid = new QGridLayout(fields);
-  grid->setContentsMargins(0, 0, 0, 0);
   grid->setColumnMinimumWidth(2, 16);
   top->addWidget(fields);
 
-  fulrvp = add_field("fulrvp", " Fuel RVP for gas", 0, 0);
-  pcoxygen = add_field("pcoxygen", "Oxygen weight %", 1, 0);
-  so2gas = add_field("so2gas", "Gas Sulfur %", 2, 0);
-  so2diesel = add_field("so2diesel", "Diesel Sulfur %", 3, 0);
-  cngsulfur = add_field("cngsulfur", "CNG/LPG Sulfur %", 4, 0);
-  Mintemp = add_field("Mintemp", "Minimum temp (F)", 0, 1);
-  Maxtemp = add_field("Maxtemp", "Maximum temp (F)", 1, 1);
-  Avgtemp = add_field("Avgtemp", "Average temp (F)", 2, 1);
-  Stage2 = add_field("Stage2", "Stage II Control %", 3, 1);
+  fulrvp = add_field(grid, "fulrvp", " &Fuel RVP for gas", 0, 0);
+  pcoxygen = add_field(grid, "pcoxygen", "&Oxygen weight %", 1, 0);
+  so2gas = add_field(grid, "so2gas", "&Gas Sulfur %", 2, 0);
+  so2diesel = add_field(grid, "so2diesel", "&Diesel Sulfur %", 3, 0);
+  cngsulfur = add_field(grid, "cngsulfur", "&CNG/LPG Sulfur %", 4, 0);
+  Mintemp = add_field(grid, "Mintemp", "Mi&nimum temp (F)", 0, 1);
+  Maxtemp = add_field(grid, "Maxtemp", "M&aximum temp (F)", 1, 1);
+  Avgtemp = add_field(grid, "Avgtemp", "A&verage temp (F)", 2, 1);
+  Stage2 = add_field(grid, "Stage2", "&Stage II Control %", 3, 1);
 
-  auto* frame = new QGroupBox("Altitude", this);
-  frame->setObjectName("fraAltitude");
-  auto* pair = new QHBoxLayout(frame);
-  altitude[1] = new QRadioButton("Low", frame);
-  altitude[0] = new QRadioButton("High", frame);
-  altitude[1]->setObjectName("altitude1");
-  altitude[0]->setObjectName("altitude0");
-  pair->addWidget(altitude[1]);
-  pair->addWidget(altitude[0]);
-  grid->addWidget(frame, 4, 2, 1, 2);
+  static const char* const altitude_captions[] = {"High", "Low"};
+  top->addWidget(option_group(this, "A&ltitude", "altitude", altitude_captions, altitude, 1, 2));
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  Command1 = new QPushButton("OK", this);
-  Command1->setObjectName("Command1");
-  Command2 = new QPushButton("Cancel", this);
-  Command2->setObjectName("Command2");
-  buttons->addWidget(Command1);
-  buttons->addWidget(Command2);
-  top->addLayout(buttons);
+  Command1 = push_button(this, "Command1", "OK");
+  Command2 = push_button(this, "Command2", "Cancel");
+  top->addLayout(button_row({Command1, Command2}));
 
   connect(Command1, &QPushButton::clicked, this, &Options::recheck);
   connect(Command2, &QPushButton::clicked, this, &Options::cancel);
 }
 
+// The ten fields filled at opening, in their order, and their members.
 std::array<QLineEdit*, 10> Options::option_fields() const {
   return {Titleone,  Titletwo,  fulrvp,  pcoxygen, so2gas,
           so2diesel, cngsulfur, Mintemp, Maxtemp,  Avgtemp};
+}
+
+std::array<std::string*, 10> Options::option_values() const {
+  Scenario& s = sv.state;
+  return {&s.title1str,    &s.title2str, &s.fulrvpstr,  &s.pcoxygenstr, &s.so2gasstr,
+          &s.so2dieselstr, &s.so2cngstr, &s.mintempstr, &s.maxtempstr,  &s.avgtempstr};
 }
 
 void Options::field_changed(QLineEdit* field) {
@@ -176,25 +151,15 @@ void Options::fill_field(QLineEdit* field, const std::string& value) {
   if (!value.empty()) field_changed(field);
 }
 
-void Options::open_dialog() {
-  if (isVisible()) {
-    raise();
-    activateWindow();
-    return;
-  }
+void Options::opening() {
   Scenario& s = sv.state;
   centre_window(this);
-  const std::string* values[] = {&s.title1str,  &s.title2str,    &s.fulrvpstr, &s.pcoxygenstr,
-                                 &s.so2gasstr,  &s.so2dieselstr, &s.so2cngstr, &s.mintempstr,
-                                 &s.maxtempstr, &s.avgtempstr};
-  auto fields = option_fields();
+  const auto fields = option_fields();
+  const auto values = option_values();
   for (size_t i = 0; i < fields.size(); ++i) fill_field(fields[i], *values[i]);
   fill_field(Stage2, s.stage2_active ? s.stage2str : std::string("0"));
   const bool low = upper(trim(s.altitudestr)) == "LOW";
   altitude[low ? 1 : 0]->setChecked(true);
-  show();
-  raise();
-  activateWindow();
 }
 
 void Options::limits(QLineEdit* tbox, double i1, double i2) {
@@ -253,21 +218,13 @@ void Options::cancel() {
 void Options::closing() {
   Scenario& s = sv.state;
   if (s.options_changed) {
-    std::string* values[] = {&s.title1str,  &s.title2str,    &s.fulrvpstr, &s.pcoxygenstr,
-                             &s.so2gasstr,  &s.so2dieselstr, &s.so2cngstr, &s.mintempstr,
-                             &s.maxtempstr, &s.avgtempstr};
-    auto fields = option_fields();
+    const auto fields = option_fields();
+    const auto values = option_values();
     for (size_t i = 0; i < fields.size(); ++i) *values[i] = from_qt(fields[i]->text());
     s.altitudestr = altitude[1]->isChecked() ? "LOW" : "HIGH";
     sv.shell.show_status();
   }
   if (s.stage2_changed) s.stage2str = from_qt(Stage2->text());
-}
-
-void Options::finish() {
-  if (!isVisible()) return;
-  closing();
-  QDialog::done(QDialog::Rejected);
 }
 
 bool Options::eventFilter(QObject* watched, QEvent* event) {
@@ -283,18 +240,7 @@ bool Options::eventFilter(QObject* watched, QEvent* event) {
         reason != Qt::PopupFocusReason)
       check_data();
   }
-  return QDialog::eventFilter(watched, event);
-}
-
-// Escape and Cancel.
-void Options::reject() {
-  cancel();
-}
-
-// The window's close command keeps the edits without the checks.
-void Options::closeEvent(QCloseEvent* event) {
-  if (isVisible()) closing();
-  event->accept();
+  return ScenarioDialog::eventFilter(watched, event);
 }
 
 }  // namespace cv

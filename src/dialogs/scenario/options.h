@@ -4,25 +4,22 @@
 // dialog object lives for the whole run.
 #pragma once
 
-#include <QDialog>
 #include <array>
 
-#include "state/services.h"
+#include "dialogs/scenario/dialog_parts.h"
 
+class QGridLayout;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
 namespace cv {
 
-class Options : public QDialog {
+class Options : public ScenarioDialog {
   Q_OBJECT
 
  public:
   explicit Options(Services& sv, QWidget* parent = nullptr);
-
-  // Shows the dialog modeless and fills it (raises it when already open).
-  void open_dialog();
 
   // Validates field tbox against the inclusive range i1 to i2.
   void limits(QLineEdit* tbox, double i1, double i2);
@@ -52,21 +49,18 @@ class Options : public QDialog {
   QLineEdit* errobj = nullptr;  // the field that failed the last check, or none
 
  protected:
+  void opening() override;
+  void closing() override;
+  void cancel() override;
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
-  void reject() override;
 
  private:
   void build();
-  QLineEdit* add_field(const char* name, const char* label, int row, int column);
+  QLineEdit* add_field(QGridLayout* grid, const char* name, const char* label, int row, int column);
   void field_changed(QLineEdit* field);
-  void cancel();
-  void finish();
-  void closing();
   void fill_field(QLineEdit* field, const std::string& value);
   std::array<QLineEdit*, 10> option_fields() const;
-
-  Services& sv;
+  std::array<std::string*, 10> option_values() const;
 };
 
 }  // namespace cv

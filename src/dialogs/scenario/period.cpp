@@ -1,7 +1,5 @@
 #include "dialogs/scenario/period.h"
 
-#include <QCloseEvent>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,75 +28,45 @@ const char* const month_captions[] = {"January",   "February", "March",    "Apri
                                       "September", "October",  "November", "December"};
 const char* const week_captions[] = {"Weekday", "Weekend"};
 
-// A framed group of option buttons named name0, name1, ... laid out in
-// columns rows high.
-template <size_t N>
-QGroupBox* make_group(QWidget* parent, const char* frame, const char* name,
-                      const char* const (&captions)[N], std::array<QRadioButton*, N>& buttons,
-                      int rows) {
-  auto* box = new QGroupBox(frame, parent);
-  box->setObjectName(QString("fra") + name);
-  auto* grid = new QGridLayout(box);
-  for (size_t i = 0; i < N; ++i) {
-    buttons[i] = new QRadioButton(captions[i], box);
-    buttons[i]->setObjectName(QString(name) + QString::number(i));
-    grid->addWidget(buttons[i], static_cast<int>(i) % rows, static_cast<int>(i) / rows);
-  }
-  return box;
-}
-
 }  // namespace
 
-Periodfrm::Periodfrm(Services& services, QWidget* parent) : QDialog(parent), sv(services) {
-  setObjectName("Periodfrm");
-  setWindowTitle("Period");
-  setModal(false);
+Periodfrm::Periodfrm(Services& services, QWidget* parent)
+    : ScenarioDialog(services, "Periodfrm", "Period", parent) {
   build();
 }
 
 void Periodfrm::build() {
   auto* top = new QVBoxLayout(this);
   auto* row1 = new QHBoxLayout;
-  row1->addWidget(make_group(this, "Period", "thePeriod", period_captions, thePeriod, 3));
-  row1->addWidget(make_group(this, "Type", "ptype", ptype_captions, ptype, 3));
-  row1->addWidget(make_group(this, "Day", "aweek", week_captions, aweek, 3));
+  row1->addWidget(option_group(this, "&Period", "thePeriod", period_captions, thePeriod, 3, 3));
+  row1->addWidget(option_group(this, "&Type", "ptype", ptype_captions, ptype, 3, 2));
+  row1->addWidget(option_group(this, "&Day", "aweek", week_captions, aweek, 3, 2));
   top->addLayout(row1);
   auto* row2 = new QHBoxLayout;
-  row2->addWidget(make_group(this, "Season", "aseason", season_captions, aseason, 4));
-  row2->addWidget(make_group(this, "Month", "amonth", month_captions, amonth, 4), 1);
+  row2->addWidget(option_group(this, "&Season", "aseason", season_captions, aseason, 4, 4));
+  row2->addWidget(option_group(this, "&Month", "amonth", month_captions, amonth, 4, 12), 1);
   top->addLayout(row2);
 
-  auto* bottom = new QHBoxLayout;
-  auto* label = new QLabel("Year", this);
+  auto* label = new QLabel("&Year", this);
   Year = new QLineEdit(this);
   Year->setObjectName("Year");
   Year->setMaximumWidth(80);
   label->setBuddy(Year);
-  bottom->addWidget(label);
-  bottom->addWidget(Year);
-  bottom->addStretch();
-  cmdOK = new QPushButton("OK", this);
-  cmdOK->setObjectName("cmdOK");
-  cmdCancel = new QPushButton("Cancel", this);
-  cmdCancel->setObjectName("cmdCancel");
-  bottom->addWidget(cmdOK);
-  bottom->addWidget(cmdCancel);
+  cmdOK = push_button(this, "cmdOK", "OK");
+  cmdCancel = push_button(this, "cmdCancel", "Cancel");
+  QHBoxLayout* bottom = button_row({cmdOK, cmdCancel});
+  bottom->insertWidget(0, label);
+  bottom->insertWidget(1, Year);
   top->addLayout(bottom);
 
-  auto wire = [this](auto& group, void (Periodfrm::*click)(int)) {
-    for (size_t i = 0; i < group.size(); ++i)
-      connect(group[i], &QRadioButton::toggled, this, [this, click, i](bool on) {
-        if (on) (this->*click)(static_cast<int>(i));
-      });
-  };
-  wire(thePeriod, &Periodfrm::thePeriod_click);
-  wire(ptype, &Periodfrm::ptype_click);
-  wire(aseason, &Periodfrm::aseason_click);
-  wire(amonth, &Periodfrm::amonth_click);
-  wire(aweek, &Periodfrm::aweek_click);
+  on_select(thePeriod, this, [this](int i) { thePeriod_click(i); });
+  on_select(ptype, this, [this](int i) { ptype_click(i); });
+  on_select(aseason, this, [this](int i) { aseason_click(i); });
+  on_select(amonth, this, [this](int i) { amonth_click(i); });
+  on_select(aweek, this, [this](int i) { aweek_click(i); });
   connect(Year, &QLineEdit::textChanged, this, &Periodfrm::year_changed);
   connect(cmdOK, &QPushButton::clicked, this, &Periodfrm::ok_clicked);
-  connect(cmdCancel, &QPushButton::clicked, this, &Periodfrm::cancel_clicked);
+  connect(cmdCancel, &QPushButton::clicked, this, &Periodfrm::cancel);
 }
 
 template <size_t N>
@@ -116,12 +84,7 @@ void Periodfrm::select(std::array<QRadioButton*, N>& group, int index,
   (this->*click)(index);
 }
 
-void Periodfrm::open_dialog() {
-  if (isVisible()) {
-    raise();
-    activateWindow();
-    return;
-  }
+void Periodfrm::opening() {
   const Scenario& s = sv.state;
   cancelled = false;
   sv.host.log_channel().write_line("Entering Period form load");
@@ -143,9 +106,6 @@ void Periodfrm::open_dialog() {
     Year->setText(text);
   }
   year_changed();
-  show();
-  raise();
-  activateWindow();
 }
 
 void Periodfrm::thePeriod_click(int i) {
@@ -211,30 +171,13 @@ void Periodfrm::ok_clicked() {
   finish();
 }
 
-void Periodfrm::cancel_clicked() {
+void Periodfrm::cancel() {
   cancelled = true;
   finish();
 }
 
 void Periodfrm::closing() {
   if (!cancelled) update_globals();
-}
-
-void Periodfrm::finish() {
-  if (!isVisible()) return;
-  closing();
-  QDialog::done(QDialog::Rejected);
-}
-
-// Escape.
-void Periodfrm::reject() {
-  cancel_clicked();
-}
-
-// The window's close command keeps the edits without the year check.
-void Periodfrm::closeEvent(QCloseEvent* event) {
-  if (isVisible()) closing();
-  event->accept();
 }
 
 }  // namespace cv

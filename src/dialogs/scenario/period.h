@@ -3,11 +3,10 @@
 // and writes them into the scenario when it closes without Cancel.
 #pragma once
 
-#include <QDialog>
 #include <array>
 #include <string>
 
-#include "state/services.h"
+#include "dialogs/scenario/dialog_parts.h"
 
 class QLineEdit;
 class QPushButton;
@@ -15,14 +14,11 @@ class QRadioButton;
 
 namespace cv {
 
-class Periodfrm : public QDialog {
+class Periodfrm : public ScenarioDialog {
   Q_OBJECT
 
  public:
   explicit Periodfrm(Services& sv, QWidget* parent = nullptr);
-
-  // Shows the dialog modeless and fills it (raises it when already open).
-  void open_dialog();
 
   // Applies the availability rules to the season, month and day buttons.
   void periodenable();
@@ -48,15 +44,13 @@ class Periodfrm : public QDialog {
   QPushButton* cmdCancel = nullptr;
 
  protected:
-  void closeEvent(QCloseEvent* event) override;
-  void reject() override;
+  void opening() override;
+  void closing() override;
+  void cancel() override;
 
  private:
   void build();
   void ok_clicked();
-  void cancel_clicked();
-  void finish();
-  void closing();
   void year_changed();
   // Selects button index of a group as the user's click would; an index
   // outside the group is logged and skipped.
@@ -68,7 +62,6 @@ class Periodfrm : public QDialog {
   void amonth_click(int i);
   void aweek_click(int i);
 
-  Services& sv;
   bool cancelled = false;
 };
 

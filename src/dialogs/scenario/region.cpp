@@ -1,11 +1,8 @@
 #include "dialogs/scenario/region.h"
 
-#include <QCloseEvent>
-#include <QGridLayout>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -55,10 +52,8 @@ void redraw_lines(QListWidget* list, const QStringList& lines) {
 
 }  // namespace
 
-Region::Region(Services& services, QWidget* parent) : QDialog(parent), sv(services) {
-  setObjectName("Region");
-  setWindowTitle("Region");
-  setModal(false);
+Region::Region(Services& services, QWidget* parent)
+    : ScenarioDialog(services, "Region", "Region", parent) {
   build();
 }
 
@@ -66,68 +61,41 @@ void Region::build() {
   auto* top = new QHBoxLayout(this);
 
   auto* left = new QVBoxLayout;
-  auto* level_frame = new QGroupBox("Region", this);
-  level_frame->setObjectName("fraRegion");
-  auto* levels = new QVBoxLayout(level_frame);
-  for (size_t i = 0; i < optreg.size(); ++i) {
-    optreg[i] = new QRadioButton(level_captions[i], level_frame);
-    optreg[i]->setObjectName("optreg" + QString::number(i));
-    levels->addWidget(optreg[i]);
-    connect(optreg[i], &QRadioButton::toggled, this, [this, i](bool on) {
-      if (on) optreg_click(static_cast<int>(i));
-    });
-  }
-  optreg[4]->hide();
-  left->addWidget(level_frame);
+  left->addWidget(option_group(this, "&Region", "optreg", level_captions, optreg, 4, 4));
   left->addStretch();
-  AddSel = new QPushButton("Add", this);
-  AddSel->setObjectName("AddSel");
-  Delsel = new QPushButton("Del", this);
-  Delsel->setObjectName("Delsel");
+  AddSel = push_button(this, "AddSel", "&Add");
+  Delsel = push_button(this, "Delsel", "&Del");
   left->addWidget(AddSel);
   left->addWidget(Delsel);
   top->addLayout(left);
 
-  auto pick_list = [this](QLayout* into, const char* name, const char* caption) {
-    auto* column = new QVBoxLayout;
-    auto* label = new QLabel(caption, this);
-    auto* list = new QListWidget(this);
-    list->setObjectName(name);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setUniformItemSizes(true);
-    list->setMinimumSize(180, 260);
-    label->setBuddy(list);
-    column->addWidget(label);
-    column->addWidget(list);
-    static_cast<QHBoxLayout*>(into)->addLayout(column);
-    return list;
-  };
-  States = pick_list(top, "States", "States");
-  Counties = pick_list(top, "Counties", "Counties");
+  using Mode = QAbstractItemView::SelectionMode;
+  States = labelled_list(this, top, "States", "&States", Mode::SingleSelection, 180, 260);
+  Counties = labelled_list(this, top, "Counties", "&Counties", Mode::SingleSelection, 180, 260);
 
   auto* right = new QVBoxLayout;
-  auto* current = new QGroupBox("Current selection", this);
+  auto* current = new QGroupBox("Current se&lection", this);
   current->setObjectName("fraSelection");
-  auto* current_layout = new QVBoxLayout(current);
-  Regselect = new QListWidget(current);
-  Regselect->setObjectName("Regselect");
-  Regselect->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  Regselect->setUniformItemSizes(true);  // one-line entries: the layout needs no per-line measure
-  Regselect->setMinimumSize(200, 240);
-  current_layout->addWidget(Regselect);
+  Regselect = list_box(current, "Regselect", Mode::ExtendedSelection, 200, 240);
+  (new QVBoxLayout(current))->addWidget(Regselect);
   right->addWidget(current);
-  auto* buttons = new QHBoxLayout;
-  Command1 = new QPushButton("OK", this);
-  Command1->setObjectName("Command1");
+  Command1 = push_button(this, "Command1", "OK");
   Command1->setDefault(true);
-  Command2 = new QPushButton("Cancel", this);
-  Command2->setObjectName("Command2");
-  buttons->addStretch();
-  buttons->addWidget(Command1);
-  buttons->addWidget(Command2);
-  right->addLayout(buttons);
+  Command2 = push_button(this, "Command2", "Cancel");
+  right->addLayout(button_row({Command1, Command2}));
   top->addLayout(right);
+  // The pick lists before the buttons that act on them.
+  setTabOrder(optreg[3], States);
+  setTabOrder(States, Counties);
+  setTabOrder(Counties, AddSel);
+  setTabOrder(AddSel, Delsel);
+  setTabOrder(Delsel, Regselect);
+  connect_controls();
+  watch_keys();
+}
 
+void Region::connect_controls() {
+  on_select(optreg, this, [this](int i) { optreg_click(i); });
   // A click changes the current line (mouse or keyboard); a click on the
   // line that was already current changes nothing but is a click as well.
   connect(States, &QListWidget::currentRowChanged, this, [this](int row) {
@@ -149,34 +117,29 @@ void Region::build() {
   connect(AddSel, &QPushButton::clicked, this, &Region::AddSel_click);
   connect(Delsel, &QPushButton::clicked, this, &Region::Delsel_click);
   connect(Command1, &QPushButton::clicked, this, &Region::ok_clicked);
-  connect(Command2, &QPushButton::clicked, this, &Region::cancel_clicked);
-
-  // Keys pressed anywhere in the dialog reach it first.
-  installEventFilter(this);
-  for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+  connect(Command2, &QPushButton::clicked, this, &Region::cancel);
 }
 
-void Region::open_dialog() {
-  if (isVisible()) {
-    raise();
-    activateWindow();
-    return;
+// One whole-state entry per row of the state table, in its order.
+void Region::add_state_regions() {
+  Scenario& s = sv.state;
+  for (size_t i = 0; i < s.state_table.size(); ++i) {
+    const State& row = s.state_table[i];
+    auto entry = std::make_shared<RegionCls>();
+    entry->statename = row.statename;
+    entry->abbr = row.abbr;
+    entry->code = row.code + "000";
+    entry->isState = true;
+    s.state_regions.add(entry, entry->code);
   }
+}
+
+void Region::opening() {
   Scenario& s = sv.state;
   copy_region_list(s.regions, s.regions_backup);
   s.region_level_saved = s.region_level;
   centre_window(this);
-  if (s.state_regions.empty()) {
-    for (size_t i = 0; i < s.state_table.size(); ++i) {
-      const State& row = s.state_table[i];
-      auto entry = std::make_shared<RegionCls>();
-      entry->statename = row.statename;
-      entry->abbr = row.abbr;
-      entry->code = row.code + "000";
-      entry->isState = true;
-      s.state_regions.add(entry, entry->code);
-    }
-  }
+  if (s.state_regions.empty()) add_state_regions();
   // The window is filled anew at every opening.
   {
     QSignalBlocker a(States), b(Counties);
@@ -193,9 +156,6 @@ void Region::open_dialog() {
     }
     optreg_click(s.region_level);
   }
-  show();
-  raise();
-  activateWindow();
 }
 
 void Region::loadstates() {
@@ -314,7 +274,9 @@ void Region::AddSel_click() {
   }
   const auto& r = source.ptr(static_cast<size_t>(row));
   if (s.regions_work.contains(r->code)) {
-    sv.host.message(r->statename + " already selected", MsgKind::Plain, s.app_title);
+    // A county entry has no state name: it is named by its county.
+    const std::string& name = r->isState ? r->statename : r->county;
+    sv.host.message(name + " already selected", MsgKind::Plain, s.app_title);
     return;
   }
   s.regions_work.add(r, r->code);
@@ -337,7 +299,7 @@ void Region::ok_clicked() {
   finish();
 }
 
-void Region::cancel_clicked() {
+void Region::cancel() {
   Scenario& s = sv.state;
   if (!s.region_confirmed) s.region_changed = false;
   copy_region_list(s.regions_backup, s.regions);
@@ -358,41 +320,18 @@ void Region::closing() {
   pop_alloc(s, sv.host);
 }
 
-void Region::finish() {
-  if (!isVisible()) return;
-  closing();
-  QDialog::done(QDialog::Rejected);
-}
-
-bool Region::handle_key(int key) {
-  if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
-    Delsel_click();
-    return true;
-  }
-  if (key == Qt::Key_Escape) {
-    cancel_clicked();
-    return true;
-  }
-  return false;
+bool Region::key_pressed(int key) {
+  if (key != Qt::Key_Delete && key != Qt::Key_Backspace) return false;
+  Delsel_click();
+  return true;
 }
 
 bool Region::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress && isVisible()) {
-    if (handle_key(static_cast<QKeyEvent*>(event)->key())) return true;
-  } else if (event->type() == QEvent::MouseButtonPress) {
+  if (event->type() == QEvent::MouseButtonPress) {
     if (watched == States->viewport()) states_row_at_press = States->currentRow();
     if (watched == Counties->viewport()) counties_row_at_press = Counties->currentRow();
   }
-  return QDialog::eventFilter(watched, event);
-}
-
-void Region::reject() {
-  cancel_clicked();
-}
-
-void Region::closeEvent(QCloseEvent* event) {
-  if (isVisible()) closing();
-  event->accept();
+  return ScenarioDialog::eventFilter(watched, event);
 }
 
 }  // namespace cv

@@ -4,11 +4,10 @@
 // rebuilds the allocation and population file lists (pop_alloc).
 #pragma once
 
-#include <QDialog>
 #include <array>
 #include <vector>
 
-#include "state/services.h"
+#include "dialogs/scenario/dialog_parts.h"
 
 class QListWidget;
 class QPushButton;
@@ -16,14 +15,11 @@ class QRadioButton;
 
 namespace cv {
 
-class Region : public QDialog {
+class Region : public ScenarioDialog {
   Q_OBJECT
 
  public:
   explicit Region(Services& sv, QWidget* parent = nullptr);
-
-  // Shows the dialog modeless and fills it (raises it when already open).
-  void open_dialog();
 
   // Adds the name of every state_regions entry to States.
   void loadstates();
@@ -43,25 +39,24 @@ class Region : public QDialog {
   QPushButton* Command2 = nullptr;  // Cancel
 
  protected:
+  void opening() override;
+  void closing() override;
+  void cancel() override;
+  bool key_pressed(int key) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
-  void reject() override;
 
  private:
   void build();
+  void connect_controls();
+  void add_state_regions();
   void optreg_click(int i);
   void States_click(int row);
   void Counties_click(int row);
   void AddSel_click();
   void Delsel_click();
   void ok_clicked();
-  void cancel_clicked();
-  void finish();
-  void closing();
   void load_counties(int row);
-  bool handle_key(int key);
 
-  Services& sv;
   // The regions_work position of each Regselect line (entries that show no
   // line at the current level have none).
   std::vector<size_t> line_entries;

@@ -1,15 +1,13 @@
 #include "dialogs/scenario/sources.h"
 
-#include <QCloseEvent>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -17,28 +15,27 @@
 #include "platform/host.h"
 #include "platform/qt/qt_text.h"
 #include "platform/reports_db.h"
+#include "shell/busy_pointer.h"
 #include "state/reports_connection.h"
 
 namespace cv {
 
 namespace {
 
-struct SegmentRow {
-  const char* caption;
-  const char* code;  // nullptr: the code stays as it is
-};
-
-const SegmentRow segment_rows[14] = {
-    {"All Segments", "00000"},    {"Recreational", "01000"},
-    {"Construction", "02000"},    {"Industrial", "03000"},
-    {"Lawn && Garden", "04000"},  {"Agricultural", "05000"},
-    {"Commercial", "06000"},      {"Logging", "07000"},
-    {"Airport Service", "08000"}, {"Underground Mining", "09000"},
-    {"Oil Field", "10000"},       {"Railway", "22850"},
-    {"Marine Rec", "22820"},      {"", nullptr},
-};
+// The segment buttons and their segment codes (nullptr: the code stays).
+const char* const segment_captions[14] = {"All Segments",    "Recreational",
+                                          "Construction",    "Industrial",
+                                          "Lawn && Garden",  "Agricultural",
+                                          "Commercial",      "Logging",
+                                          "Airport Service", "Underground Mining",
+                                          "Oil Field",       "Railway",
+                                          "Marine Rec",      ""};
+const char* const segment_codes[14] = {"00000", "01000", "02000", "03000", "04000",
+                                       "05000", "06000", "07000", "08000", "09000",
+                                       "10000", "22850", "22820", nullptr};
 
 const char* const fuel_captions[5] = {"All Fuels", "Diesel", "SI", "", ""};
+const char* const srcact_captions[2] = {"Selected sources", "All Sources"};
 
 // The run time's fault for a query text that is no statement at all.
 constexpr int invalid_sql = 3129;
@@ -52,153 +49,105 @@ std::string scc_field(const std::string& scc) {
   return r;
 }
 
+// The caption of button i of a group (none for -1).
+template <size_t N>
+std::string caption_of(const char* const (&captions)[N], int i) {
+  return i >= 0 && static_cast<size_t>(i) < N ? captions[i] : "";
+}
+
 bool ends_with(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// The busy pointer for the length of a search, in every outcome.
-class BusyPointer {
- public:
-  explicit BusyPointer(Host& host) : host_(host) { host_.set_busy(true); }
-  ~BusyPointer() { host_.set_busy(false); }
-  BusyPointer(const BusyPointer&) = delete;
-  BusyPointer& operator=(const BusyPointer&) = delete;
-
- private:
-  Host& host_;
-};
-
 }  // namespace
 
-sorces::sorces(Services& services, QWidget* parent) : QDialog(parent), sv(services) {
-  setObjectName("sorces");
-  setWindowTitle("Sources");
-  setModal(false);
+sorces::sorces(Services& services, QWidget* parent)
+    : ScenarioDialog(services, "sorces", "Sources", parent) {
   build();
 }
 
 void sorces::build() {
   auto* top = new QHBoxLayout(this);
+  top->addLayout(build_choices());
+  top->addLayout(build_lists(), 1);
 
-  auto* left = new QVBoxLayout;
-  auto* active = new QGroupBox("Active", this);
-  active->setObjectName("fraActive");
-  auto* active_layout = new QVBoxLayout(active);
-  srcact[0] = new QRadioButton("Selected sources", active);
-  srcact[1] = new QRadioButton("All Sources", active);
-  for (size_t i = 0; i < srcact.size(); ++i) {
-    srcact[i]->setObjectName("srcact" + QString::number(i));
-    active_layout->addWidget(srcact[i]);
-  }
-  left->addWidget(active);
-
-  fraSegment = new QGroupBox("Segment", this);
-  fraSegment->setObjectName("fraSegment");
-  auto* seg_grid = new QGridLayout(fraSegment);
-  for (size_t i = 0; i < segment.size(); ++i) {
-    segment[i] = new QRadioButton(segment_rows[i].caption, fraSegment);
-    segment[i]->setObjectName("segment" + QString::number(i));
-    if (i < 13) seg_grid->addWidget(segment[i], static_cast<int>(i % 7), static_cast<int>(i / 7));
-  }
-  segment[13]->hide();
-  left->addWidget(fraSegment);
-
-  fraFuel = new QGroupBox("Fuel", this);
-  fraFuel->setObjectName("fraFuel");
-  auto* fuel_layout = new QHBoxLayout(fraFuel);
-  for (size_t i = 0; i < FUEL.size(); ++i) {
-    FUEL[i] = new QRadioButton(fuel_captions[i], fraFuel);
-    FUEL[i]->setObjectName("FUEL" + QString::number(i));
-    if (i < 3)
-      fuel_layout->addWidget(FUEL[i]);
-    else
-      FUEL[i]->hide();
-  }
-  left->addWidget(fraFuel);
-
-  auto* actions = new QHBoxLayout;
-  auto* seg_label = new QLabel("Segment code", this);
-  seg = new QLineEdit(this);
-  seg->setObjectName("seg");
-  seg->setMaximumWidth(90);
-  seg_label->setBuddy(seg);
-  actions->addWidget(seg_label);
-  actions->addWidget(seg);
-  actions->addStretch();
-  left->addLayout(actions);
-  auto* add_row = new QHBoxLayout;
-  Addsel[0] = new QPushButton("Add Segment", this);
-  Addsel[1] = new QPushButton("Add Equipment", this);
-  RemSel = new QPushButton("Remove Selection", this);
-  Addsel[0]->setObjectName("Addsel0");
-  Addsel[1]->setObjectName("Addsel1");
-  RemSel->setObjectName("RemSel");
-  add_row->addWidget(Addsel[0]);
-  add_row->addWidget(Addsel[1]);
-  add_row->addWidget(RemSel);
-  left->addLayout(add_row);
-  left->addStretch();
-  top->addLayout(left);
-
-  auto* right = new QVBoxLayout;
-  auto* lists = new QHBoxLayout;
-  auto make_list = [this, lists](const char* name, int width, int stretch) {
-    auto* list = new QListWidget(this);
-    list->setObjectName(name);
-    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list->setMinimumSize(width, 200);
-    lists->addWidget(list, stretch);
-    return list;
-  };
-  Selected = make_list("Selected", 260, 3);
-  lstcodes = make_list("lstcodes", 100, 1);
-  right->addLayout(lists, 1);
-  CodeDesc = new QListWidget(this);
-  CodeDesc->setObjectName("CodeDesc");
-  CodeDesc->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  CodeDesc->setMinimumHeight(120);
-  right->addWidget(CodeDesc);
-  auto* buttons = new QHBoxLayout;
-  Command1 = new QPushButton("OK", this);
-  Command1->setObjectName("Command1");
-  Command1->setDefault(true);
-  Command2 = new QPushButton("Cancel", this);
-  Command2->setObjectName("Command2");
-  buttons->addStretch();
-  buttons->addWidget(Command1);
-  buttons->addWidget(Command2);
-  right->addLayout(buttons);
-  top->addLayout(right, 1);
-
-  for (size_t i = 0; i < segment.size(); ++i)
-    connect(segment[i], &QRadioButton::toggled, this, [this, i](bool on) {
-      if (on) segment_click(static_cast<int>(i));
-    });
-  for (size_t i = 0; i < FUEL.size(); ++i)
-    connect(FUEL[i], &QRadioButton::toggled, this, [this, i](bool on) {
-      if (on) FUEL_click(static_cast<int>(i));
-    });
-  for (size_t i = 0; i < srcact.size(); ++i)
-    connect(srcact[i], &QRadioButton::toggled, this, [this, i](bool on) {
-      if (on) srcact_click(static_cast<int>(i));
-    });
+  on_select(segment, this, [this](int i) { segment_click(i); });
+  on_select(FUEL, this, [this](int i) { FUEL_click(i); });
+  on_select(srcact, this, [this](int i) { srcact_click(i); });
   connect(Addsel[0], &QPushButton::clicked, this, [this] { Addsel_click(0); });
   connect(Addsel[1], &QPushButton::clicked, this, [this] { Addsel_click(1); });
   connect(RemSel, &QPushButton::clicked, this, &sorces::RemSel_click);
-  connect(Command1, &QPushButton::clicked, this, [this] { QDialog::done(QDialog::Accepted); });
-  connect(Command2, &QPushButton::clicked, this, &sorces::cancel_clicked);
-
-  // Keys pressed anywhere in the dialog reach it first.
-  installEventFilter(this);
-  for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+  connect(Command1, &QPushButton::clicked, this, &sorces::finish);
+  connect(Command2, &QPushButton::clicked, this, &sorces::cancel);
+  watch_keys();
 }
 
-void sorces::open_dialog() {
-  if (isVisible()) {
-    raise();
-    activateWindow();
-    return;
-  }
+// The mode, segment and fuel choices and the buttons that add and remove.
+QLayout* sorces::build_choices() {
+  auto* left = new QVBoxLayout;
+  left->addWidget(option_group(this, "Ac&tive", "srcact", srcact_captions, srcact, 2, 2));
+  fraSegment = option_group(this, "Se&gment", "segment", segment_captions, segment, 7, 13);
+  fraSegment->setObjectName("fraSegment");
+  left->addWidget(fraSegment);
+  fraFuel = option_group(this, "&Fuel", "FUEL", fuel_captions, FUEL, 1, 3);
+  fraFuel->setObjectName("fraFuel");
+  left->addWidget(fraFuel);
+
+  auto* seg_label = new QLabel("Segment c&ode", this);
+  seg = new QLineEdit(this);
+  seg->setObjectName("seg");
+  seg->setReadOnly(true);  // it shows the segment code; nothing reads it
+  seg->setMaximumWidth(90);
+  seg_label->setBuddy(seg);
+  auto* code_row = new QHBoxLayout;
+  code_row->addWidget(seg_label);
+  code_row->addWidget(seg);
+  code_row->addStretch();
+  left->addLayout(code_row);
+
+  Addsel[0] = push_button(this, "Addsel0", "Add &Segment");
+  Addsel[1] = push_button(this, "Addsel1", "Add &Equipment");
+  RemSel = push_button(this, "RemSel", "&Remove Selection");
+  auto* add_row = new QHBoxLayout;
+  for (QPushButton* b : {Addsel[0], Addsel[1], RemSel}) add_row->addWidget(b);
+  left->addLayout(add_row);
+  left->addStretch();
+  return left;
+}
+
+// The three parallel lists and OK and Cancel.
+QLayout* sorces::build_lists() {
+  using Mode = QAbstractItemView::SelectionMode;
+  auto* right = new QVBoxLayout;
+  auto* lists = new QHBoxLayout;
+  Selected = list_box(this, "Selected", Mode::ExtendedSelection, 260, 200);
+  lstcodes = list_box(this, "lstcodes", Mode::ExtendedSelection, 100, 200);
+  lists->addWidget(Selected, 3);
+  lists->addWidget(lstcodes, 1);
+  right->addLayout(lists, 1);
+  CodeDesc = list_box(this, "CodeDesc", Mode::ExtendedSelection, 260, 120);
+  right->addWidget(CodeDesc);
+  keep_lists_parallel();
+
+  Command1 = push_button(this, "Command1", "OK");
+  Command1->setDefault(true);
+  Command2 = push_button(this, "Command2", "Cancel");
+  right->addLayout(button_row({Command1, Command2}));
+  return right;
+}
+
+// Selected and lstcodes stand side by side with one line per entry: scrolling
+// one scrolls the other, so each description stays beside its code.
+void sorces::keep_lists_parallel() {
+  QScrollBar* a = Selected->verticalScrollBar();
+  QScrollBar* b = lstcodes->verticalScrollBar();
+  for (QListWidget* list : {Selected, lstcodes})
+    list->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+  connect(a, &QScrollBar::valueChanged, b, &QScrollBar::setValue);
+  connect(b, &QScrollBar::valueChanged, a, &QScrollBar::setValue);
+}
+
+void sorces::opening() {
   Scenario& s = sv.state;
   save_input_sources();
   lstcodes->show();
@@ -212,9 +161,6 @@ void sorces::open_dialog() {
     for (const SourceRecord& r : s.sources) add_line(r.scc, r.description);
   seg_index = -1;
   fuel_index = -1;
-  show();
-  raise();
-  activateWindow();
 }
 
 void sorces::save_input_sources() {
@@ -246,7 +192,7 @@ void sorces::src_active() {
 
 void sorces::segment_click(int i) {
   seg_index = i;
-  if (const char* code = segment_rows[i].code) seg_code = code;
+  if (const char* code = segment_codes[i]) seg_code = code;
   seg->setText(to_qt(seg_code));
   saved_seg_code = seg_code;
 }
@@ -295,12 +241,8 @@ void sorces::run_query(int Index, const std::string& q) {
   std::unique_ptr<Recordset> rs = sv.db.query(q);
   log.write_line("Tried open recordset");
   if (rs->eof()) {
-    auto caption = [](const auto& group, int i) {
-      return i >= 0 && static_cast<size_t>(i) < group.size()
-                 ? from_qt(group[static_cast<size_t>(i)]->text())
-                 : std::string();
-    };
-    log.write_line(caption(segment, seg_index) + " " + caption(FUEL, fuel_index));
+    log.write_line(caption_of(segment_captions, seg_index) + " " +
+                   caption_of(fuel_captions, fuel_index));
     log.write_line("None found ");
     sv.host.beep();
     close_reports_db(s, sv.host, sv.db);
@@ -370,35 +312,22 @@ void sorces::RemSel_click() {
   }
 }
 
-void sorces::cancel_clicked() {
+// has_sources follows the restored mode, as it follows every mode of the
+// dialog: left as the cancelled mode set it, a selection restored by Cancel
+// would not be written to an option file that has no such packet yet.
+void sorces::cancel() {
   restore_input_sources();
-  QDialog::done(QDialog::Rejected);
+  sv.state.has_sources = sv.state.sources_active;
+  finish();
 }
 
-bool sorces::handle_key(int key) {
+bool sorces::key_pressed(int key) {
   switch (key) {
     case Qt::Key_Delete:
     case Qt::Key_Backspace: RemSel_click(); return true;
-    case Qt::Key_Escape: cancel_clicked(); return true;
     case Qt::Key_F12: lstcodes->setHidden(!lstcodes->isHidden()); return true;
     default: return false;
   }
-}
-
-bool sorces::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress && isVisible() &&
-      handle_key(static_cast<QKeyEvent*>(event)->key()))
-    return true;
-  return QDialog::eventFilter(watched, event);
-}
-
-void sorces::reject() {
-  cancel_clicked();
-}
-
-// The window's close command keeps the edits.
-void sorces::closeEvent(QCloseEvent* event) {
-  event->accept();
 }
 
 }  // namespace cv

@@ -3,13 +3,12 @@
 // list is the scenario's sources array.
 #pragma once
 
-#include <QDialog>
 #include <array>
 #include <string>
 #include <vector>
 
+#include "dialogs/scenario/dialog_parts.h"
 #include "state/scenario.h"
-#include "state/services.h"
 
 class QGroupBox;
 class QLineEdit;
@@ -19,14 +18,11 @@ class QRadioButton;
 
 namespace cv {
 
-class sorces : public QDialog {
+class sorces : public ScenarioDialog {
   Q_OBJECT
 
  public:
   explicit sorces(Services& sv, QWidget* parent = nullptr);
-
-  // Shows the dialog modeless and fills it (raises it when already open).
-  void open_dialog();
 
   // The search pattern for segment lseg under fuel_index, for adding
   // segments (Index 0) or equipment (Index 1).
@@ -56,12 +52,15 @@ class sorces : public QDialog {
   QPushButton* Command2 = nullptr;  // Cancel
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
-  void reject() override;
+  void opening() override;
+  void cancel() override;
+  bool key_pressed(int key) override;
 
  private:
   void build();
+  QLayout* build_choices();
+  QLayout* build_lists();
+  void keep_lists_parallel();
   void segment_click(int i);
   void FUEL_click(int i);
   void srcact_click(int i);
@@ -70,10 +69,7 @@ class sorces : public QDialog {
   void run_query(int Index, const std::string& q);
   void add_line(const std::string& scc, const std::string& description);
   void RemSel_click();
-  void cancel_clicked();
-  bool handle_key(int key);
 
-  Services& sv;
   QGroupBox* fraSegment = nullptr;
   QGroupBox* fraFuel = nullptr;
 };

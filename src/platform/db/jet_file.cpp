@@ -4,9 +4,11 @@
 #include <sqlite3.h>
 
 #include <charconv>
+#include <cstdio>
 #include <mutex>
 
 #include "platform/db/db_errors.h"
+#include "platform/db/jet_sql.h"
 #include "platform/db/sqlite_rules.h"
 #include "state/text.h"
 
@@ -15,15 +17,6 @@ namespace {
 
 constexpr size_t bind_size = 64 * 1024;  // longest memo text kept whole
 long table_loads = 0;
-
-std::string quote_name(const std::string& name) {
-  std::string out = "\"";
-  for (char c : name) {
-    out += c;
-    if (c == '"') out += '"';
-  }
-  return out + '"';
-}
 
 enum class Kind { Integer, Boolean, Real, Text, Blob };
 
@@ -116,13 +109,65 @@ std::map<std::string, std::shared_ptr<JetFile>>& cache() {
 
 struct JetFile::Impl {
   MdbHandle* mdb = nullptr;
-  std::map<std::string, MdbCatalogEntry*> tables;  // folded name -> entry
-  std::vector<std::string> names;                  // in catalog order
+  std::vector<std::unique_ptr<MdbCatalogEntry>> entries;  // the user tables
+  std::map<std::string, MdbCatalogEntry*> tables;         // folded name -> entry
+  std::vector<std::string> names;                         // in catalog order
 
   ~Impl() {
     if (mdb) mdb_close(mdb);
   }
 };
+
+namespace {
+
+// One column of a libmdb table bound to a buffer of its own.
+struct BoundColumn {
+  std::vector<char> buffer = std::vector<char>(bind_size + 1);
+  int len = 0;
+  std::string text() const { return len > 0 ? std::string(buffer.data()) : std::string(); }
+};
+
+bool bind_by_name(MdbTableDef* table, const char* name, BoundColumn& col) {
+  return mdb_bind_column_by_name(table, const_cast<gchar*>(name), col.buffer.data(), &col.len) > 0;
+}
+
+long long number_or_zero(const std::string& s) {
+  long long n = 0;
+  return parse_number(s, n) ? n : 0;
+}
+
+// The catalog entries of the file's user tables, read from the system table
+// MSysObjects (always at page 2). libmdb's own catalog reader also decodes
+// every object's property blob, which the engine needs not and on which
+// libmdb loops without end, taking memory, when the blob is damaged.
+std::vector<std::unique_ptr<MdbCatalogEntry>> read_user_tables(MdbHandle* mdb) {
+  MdbCatalogEntry objects{};
+  objects.mdb = mdb;
+  objects.object_type = MDB_TABLE;
+  objects.table_pg = 2;
+  std::snprintf(objects.object_name, sizeof objects.object_name, "%s", "MSysObjects");
+  std::unique_ptr<MdbTableDef, TableDeleter> table(mdb_read_table(&objects));
+  if (!table || !mdb_read_columns(table.get())) throw corrupt_error();
+  BoundColumn id, name, type, flags;
+  if (!bind_by_name(table.get(), "Id", id) || !bind_by_name(table.get(), "Name", name) ||
+      !bind_by_name(table.get(), "Type", type) || !bind_by_name(table.get(), "Flags", flags))
+    throw corrupt_error();
+  std::vector<std::unique_ptr<MdbCatalogEntry>> entries;
+  mdb_rewind_table(table.get());
+  while (mdb_fetch_row(table.get())) {
+    if (number_or_zero(type.text()) != MDB_TABLE) continue;
+    auto entry = std::make_unique<MdbCatalogEntry>();
+    entry->mdb = mdb;
+    std::snprintf(entry->object_name, sizeof entry->object_name, "%s", name.text().c_str());
+    entry->object_type = MDB_TABLE;
+    entry->table_pg = static_cast<unsigned long>(number_or_zero(id.text()) & 0x00FFFFFF);
+    entry->flags = static_cast<int>(number_or_zero(flags.text()));
+    if (mdb_is_user_table(entry.get())) entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+}  // namespace
 
 JetFile::JetFile(const std::string& path, FileStamp stamp)
     : stamp_(stamp), impl_(std::make_unique<Impl>()) {
@@ -132,13 +177,10 @@ JetFile::JetFile(const std::string& path, FileStamp stamp)
   mdb_set_date_fmt(impl_->mdb, "%Y-%m-%d %H:%M:%S");
   mdb_set_shortdate_fmt(impl_->mdb, "%Y-%m-%d");
   mdb_set_boolean_fmt_numbers(impl_->mdb);
-  GPtrArray* catalog = mdb_read_catalog(impl_->mdb, MDB_TABLE);
-  if (!catalog) throw corrupt_error();
-  for (guint i = 0; i < catalog->len; ++i) {
-    auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(catalog, i));
-    if (entry->object_type != MDB_TABLE || !mdb_is_user_table(entry)) continue;
+  impl_->entries = read_user_tables(impl_->mdb);
+  for (const auto& entry : impl_->entries) {
     const std::string name = utf8_to_cp1252(entry->object_name);
-    if (impl_->tables.emplace(fold(name), entry).second) impl_->names.push_back(name);
+    if (impl_->tables.emplace(fold(name), entry.get()).second) impl_->names.push_back(name);
   }
   sqlite3* mem = nullptr;
   const int rc =
@@ -180,14 +222,14 @@ Shape shape_of(MdbTableDef* table) {
 }
 
 std::string create_sql(const std::string& name, const Shape& shape) {
-  std::string sql = "CREATE TABLE " + quote_name(name) + " (";
+  std::string sql = "CREATE TABLE " + quote_identifier(name) + " (";
   for (size_t i = 0; i < shape.columns.size(); ++i)
-    sql += (i ? ", " : "") + quote_name(shape.columns[i]) + " " + sql_type(shape.kinds[i]);
+    sql += (i ? ", " : "") + quote_identifier(shape.columns[i]) + " " + sql_type(shape.kinds[i]);
   return sql + ")";
 }
 
 std::string insert_sql(const std::string& name, size_t ncols) {
-  std::string sql = "INSERT INTO " + quote_name(name) + " VALUES (";
+  std::string sql = "INSERT INTO " + quote_identifier(name) + " VALUES (";
   for (size_t i = 0; i < ncols; ++i) sql += i ? ", ?" : "?";
   return sql + ")";
 }
@@ -256,8 +298,8 @@ void JetFile::load(const std::string& key) {
     exec(mem_.get(), "COMMIT");
   } catch (...) {
     sqlite3_exec(mem_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_exec(mem_.get(), ("DROP TABLE IF EXISTS " + quote_name(name)).c_str(), nullptr, nullptr,
-                 nullptr);
+    sqlite3_exec(mem_.get(), ("DROP TABLE IF EXISTS " + quote_identifier(name)).c_str(), nullptr,
+                 nullptr, nullptr);
     throw;
   }
   spelling_[key] = name;

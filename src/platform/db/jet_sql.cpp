@@ -112,22 +112,18 @@ bool has_high_byte(const std::string& s) {
   return false;
 }
 
-std::string quote_identifier(const std::string& name) {
-  std::string out = "\"";
-  for (char c : name) {
+// The text between quote characters, each quote character inside doubled.
+std::string quoted(const std::string& text, char quote) {
+  std::string out(1, quote);
+  for (char c : text) {
     out += c;
-    if (c == '"') out += '"';
+    if (c == quote) out += quote;
   }
-  return out + '"';
+  return out + quote;
 }
 
 std::string string_literal(const std::string& value) {
-  std::string out = "'";
-  for (char c : value) {
-    out += c;
-    if (c == '\'') out += '\'';
-  }
-  return out + '\'';
+  return quoted(value, '\'');
 }
 
 // The next token that is not blank, or nullptr.
@@ -164,6 +160,10 @@ bool starts_comment(const std::string& out, const std::string& symbol) {
 }
 
 }  // namespace
+
+std::string quote_identifier(const std::string& name) {
+  return quoted(name, '"');
+}
 
 std::vector<Token> tokenize_jet_sql(std::string_view sql) {
   return Tokenizer(sql).run();

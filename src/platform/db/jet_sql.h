@@ -31,6 +31,9 @@ struct Token {
   std::string text;
 };
 
+// A name as a SQLite identifier: in double quotes, quotes inside doubled.
+std::string quote_identifier(const std::string& name);
+
 // Throws DbError for an unclosed text value or bracket.
 std::vector<Token> tokenize_jet_sql(std::string_view sql);
 

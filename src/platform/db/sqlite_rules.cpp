@@ -64,8 +64,14 @@ int nocase_compare(void*, int na, const void* a, int nb, const void* b) {
 }  // namespace
 
 int install_jet_rules(sqlite3* db) {
+  // A name in double quotes is a name and nothing else: SQLite would read
+  // one it cannot find as a text value, so that a misspelt [Field] gave
+  // rows of that text instead of a failure. (Jet's "text" values reach
+  // SQLite in single quotes.) The schema of a file is still read as written.
+  int rc = sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
   const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-  int rc = sqlite3_create_function(db, "like", 2, flags, nullptr, like_function, nullptr, nullptr);
+  if (rc == SQLITE_OK)
+    rc = sqlite3_create_function(db, "like", 2, flags, nullptr, like_function, nullptr, nullptr);
   if (rc == SQLITE_OK)
     rc = sqlite3_create_function(db, "like", 3, flags, nullptr, like_escape_function, nullptr,
                                  nullptr);

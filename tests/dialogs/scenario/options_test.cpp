@@ -26,11 +26,7 @@ class OptionsTest : public ScenarioTest {
     state.stage2str = "25";
     state.stage2_active = true;
   }
-  void open() {
-    dlg.open_dialog();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
-    QApplication::setActiveWindow(&dlg);
-  }
+  void open() { open_window(dlg); }
   Options dlg{sv};
 };
 
@@ -283,6 +279,117 @@ TEST_F(OptionsTest, OpeningAnOpenDialogOnlyRaisesIt) {
   dlg.open_dialog();
   EXPECT_EQ(text_of(dlg.Titleone), "Typed");
   EXPECT_TRUE(dlg.isVisible());
+}
+
+}  // namespace
+}  // namespace cv::test
+
+namespace cv::test {
+namespace {
+
+// The field rules: which event makes a field current, and what a change of
+// its text sets.
+struct RuleCase {
+  const char* field;
+  bool current_on_focus;
+  bool current_on_change;
+  bool sets_options_changed;
+  bool sets_stage2_flags;
+};
+
+class OptionsRuleTest : public OptionsTest, public ::testing::WithParamInterface<RuleCase> {
+ protected:
+  void open_blank() {
+    state = Scenario{};
+    state.stage2_active = true;  // an empty Stage II value: opening changes nothing
+    open();
+    ASSERT_FALSE(state.options_changed);
+    ASSERT_FALSE(state.stage2_changed);
+  }
+};
+
+TEST_P(OptionsRuleTest, FocusAndChangeFollowTheTable) {
+  open_blank();
+  state.stage2_active = false;
+  auto* field = dlg.findChild<QLineEdit*>(GetParam().field);
+  ASSERT_NE(field, nullptr);
+  dlg.focus = nullptr;
+  field->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(dlg.focus, GetParam().current_on_focus ? field : nullptr);
+  dlg.focus = nullptr;
+  QTest::keyClicks(field, "1");
+  EXPECT_EQ(dlg.focus, GetParam().current_on_change ? field : nullptr);
+  EXPECT_EQ(state.options_changed, GetParam().sets_options_changed);
+  EXPECT_EQ(state.stage2_changed, GetParam().sets_stage2_flags);
+  EXPECT_EQ(state.stage2_active, GetParam().sets_stage2_flags);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, OptionsRuleTest,
+                         ::testing::Values(RuleCase{"fulrvp", true, false, true, false},
+                                           RuleCase{"pcoxygen", true, false, true, false},
+                                           RuleCase{"so2gas", true, false, true, false},
+                                           RuleCase{"so2diesel", true, false, true, false},
+                                           RuleCase{"cngsulfur", false, true, false, false},
+                                           RuleCase{"Mintemp", true, false, false, false},
+                                           RuleCase{"Maxtemp", false, true, false, false},
+                                           RuleCase{"Avgtemp", true, false, false, false},
+                                           RuleCase{"Stage2", false, false, false, true},
+                                           RuleCase{"Titleone", false, false, false, false},
+                                           RuleCase{"Titletwo", false, false, false, false}),
+                         [](const auto& info) { return std::string(info.param.field); });
+
+TEST_F(OptionsTest, LeavingAFieldChecksTheCurrentFieldNotTheOneLeft) {
+  open();
+  type_into(dlg.cngsulfur, "9");  // current now, but not checked when left
+  QTest::mouseClick(dlg.Maxtemp, Qt::LeftButton);
+  EXPECT_TRUE(messages().empty());
+  EXPECT_EQ(dlg.focus, dlg.cngsulfur);  // Maxtemp becomes current only by a change
+  QTest::keyClick(dlg.Maxtemp, Qt::Key_Tab);
+  EXPECT_EQ(messages(), std::vector<std::string>{"Invalid 0 to 0.5"});
+  EXPECT_EQ(text_of(dlg.cngsulfur), "****");
+  EXPECT_EQ(text_of(dlg.Maxtemp), "84");
+}
+
+TEST_F(OptionsTest, CheckAllStopsAtTheFirstFieldOutOfRange) {
+  open();
+  dlg.pcoxygen->setText("9");
+  dlg.so2diesel->setText("9");
+  dlg.Mintemp->setText("100");  // above the maximum as well
+  click(dlg.Command1);
+  EXPECT_EQ(messages(), std::vector<std::string>{"Invalid 0 to 5"});
+  EXPECT_EQ(dlg.errobj, dlg.pcoxygen);
+  EXPECT_EQ(text_of(dlg.so2diesel), "9");
+  EXPECT_TRUE(dlg.isVisible());
+}
+
+TEST_F(OptionsTest, ClosingWithABadValueInTheFocusedFieldChecksNothing) {
+  open();
+  type_into(dlg.fulrvp, "99");
+  QTest::keyClick(dlg.fulrvp, Qt::Key_Escape);
+  EXPECT_FALSE(dlg.isVisible());
+  EXPECT_TRUE(messages().empty());
+  EXPECT_EQ(state.fulrvpstr, "9.0");
+  open();
+  type_into(dlg.fulrvp, "99");
+  dlg.close();
+  EXPECT_TRUE(messages().empty());
+  EXPECT_EQ(state.fulrvpstr, "99");
+}
+
+}  // namespace
+}  // namespace cv::test
+
+namespace cv::test {
+namespace {
+
+TEST_F(OptionsTest, ReopeningStartsAtTheFirstFieldAgain) {
+  open();
+  QTest::mouseClick(dlg.Mintemp, Qt::LeftButton);
+  ASSERT_EQ(dlg.focus, dlg.Mintemp);
+  click(dlg.Command2);
+  open();
+  EXPECT_EQ(dlg.focusWidget(), dlg.Titleone);
+  EXPECT_EQ(dlg.focus, dlg.Maxtemp);  // as the opening left it
 }
 
 }  // namespace

@@ -11,11 +11,7 @@ namespace {
 class PeriodTest : public ScenarioTest {
  protected:
   PeriodTest() { state.episode_year = "1990"; }
-  void open() {
-    dlg.open_dialog();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
-    QApplication::setActiveWindow(&dlg);
-  }
+  void open() { open_window(dlg); }
   template <size_t N>
   static bool all_enabled(const std::array<QRadioButton*, N>& group, bool enabled) {
     for (auto* b : group)

@@ -60,11 +60,7 @@ class RegionTest : public ScenarioTest {
       touch(data.path() + "/Pop/" + f);
     state.data_dir = from_qt(data.path());
   }
-  void open() {
-    dlg.open_dialog();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
-    QApplication::setActiveWindow(&dlg);
-  }
+  void open() { open_window(dlg); }
   void choose_level(int i) { click(dlg.optreg[static_cast<size_t>(i)]); }
   std::vector<std::string> work_codes() const {
     std::vector<std::string> codes;
@@ -151,24 +147,32 @@ TEST_F(RegionTest, AddingAStateTwiceIsRefused) {
   EXPECT_EQ(lines_of(dlg.Regselect), std::vector<std::string>{"California"});
 }
 
-TEST_F(RegionTest, AddWithNothingPicked) {
-  state.region_level = 1;
-  open();
-  click(dlg.AddSel);
-  EXPECT_EQ(messages(), std::vector<std::string>{"No State/County selected"});
-  EXPECT_TRUE(state.regions_work.empty());
-}
-
-TEST_F(RegionTest, AddAfterACountyPickWithTheCountyListEmptied) {
+TEST_F(RegionTest, AddingACountyTwiceNamesTheCounty) {
   state.region_level = 2;
   open();
+  click_line(dlg.States, california);
+  click_line(dlg.Counties, 2);
+  click(dlg.AddSel);
+  click(dlg.AddSel);
+  EXPECT_EQ(messages(), std::vector<std::string>{"Orange already selected"});
+  EXPECT_EQ(lines_of(dlg.Regselect), std::vector<std::string>{"Orange CA"});
+}
+
+TEST_F(RegionTest, AddNeedsASelectedLineInTheListPickedLast) {
+  state.region_level = 2;
+  open();
+  click(dlg.AddSel);  // nothing picked yet
   click_line(dlg.States, california);
   click_line(dlg.Counties, 0);
   choose_level(1);  // the county list is cleared, the state line stays selected
   EXPECT_EQ(dlg.Counties->count(), 0);
   click(dlg.AddSel);
-  EXPECT_EQ(messages(), std::vector<std::string>{"No State/County selected"});
+  EXPECT_EQ(messages(),
+            (std::vector<std::string>{"No State/County selected", "No State/County selected"}));
   EXPECT_TRUE(state.regions_work.empty());
+  click_line(dlg.States, california);  // a state pick again
+  click(dlg.AddSel);
+  EXPECT_EQ(work_codes(), std::vector<std::string>{"06000"});
 }
 
 TEST_F(RegionTest, DoubleClickAdds) {

@@ -6,14 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "dialogs/scenario/dialog_parts.h"
 #include "platform/qt/qt_text.h"
 #include "state/errors.h"
 #include "state/scenario.h"
@@ -55,6 +58,34 @@ inline std::string text_of(const QLineEdit* e) {
 inline std::vector<std::string> lines_of(const QListWidget* list) {
   std::vector<std::string> lines;
   for (int i = 0; i < list->count(); ++i) lines.push_back(from_qt(list->item(i)->text()));
+  return lines;
+}
+
+// Waits until a dialog is shown and makes it the active window, so keys and
+// focus reach it as they reach the user's window.
+inline void make_active(QWidget* dialog) {
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+  QApplication::setActiveWindow(dialog);
+}
+
+// Opens a dialog as its menu item does and makes it active.
+inline void open_window(ScenarioDialog& dialog) {
+  dialog.open_dialog();
+  make_active(&dialog);
+}
+
+// The lines of one packet of an option file text, from its name to /END/.
+inline std::vector<std::string> packet(const std::string& text, const std::string& name) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line == name) inside = true;
+    if (!inside) continue;
+    lines.push_back(line);
+    if (line == "/END/") break;
+  }
   return lines;
 }
 

@@ -7,7 +7,6 @@
 #include <QTest>
 #include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "dialogs/scenario/options.h"
 #include "dialogs/scenario/period.h"
@@ -28,22 +27,6 @@ std::string read_all(const std::string& path) {
   std::ostringstream ss;
   ss << f.rdbuf();
   return ss.str();
-}
-
-// The lines of one packet of an option file text, from its name to /END/.
-std::vector<std::string> packet(const std::string& text, const std::string& name) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  std::string line;
-  bool inside = false;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line == name) inside = true;
-    if (!inside) continue;
-    lines.push_back(line);
-    if (line == "/END/") break;
-  }
-  return lines;
 }
 
 const char* const template_text =
@@ -100,12 +83,6 @@ class ScenarioSaveTest : public ScenarioTest {
     EXPECT_TRUE(r.ok) << r.error_text;
     return read_all(state.out_opt_dir + "/saved.opt");
   }
-  template <class D>
-  void open(D& dlg) {
-    dlg.open_dialog();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
-    QApplication::setActiveWindow(&dlg);
-  }
 
   QTemporaryDir dir;
   std::unique_ptr<ReportsDb> engine = make_reports_db();
@@ -115,7 +92,7 @@ class ScenarioSaveTest : public ScenarioTest {
 TEST_F(ScenarioSaveTest, OptionsThroughOkToTheFile) {
   state.stage2_active = false;
   Options dlg(real);
-  open(dlg);
+  open_window(dlg);
   type_into(dlg.Titleone, "Houston ozone");
   type_into(dlg.fulrvp, "8.5");
   type_into(dlg.Mintemp, "70");
@@ -140,7 +117,7 @@ TEST_F(ScenarioSaveTest, OptionsThroughOkToTheFile) {
 
 TEST_F(ScenarioSaveTest, PeriodThroughOkToTheFile) {
   Periodfrm dlg(real);
-  open(dlg);
+  open_window(dlg);
   click(dlg.thePeriod[2]);
   click(dlg.aseason[2]);
   click(dlg.aweek[1]);
@@ -158,7 +135,7 @@ TEST_F(ScenarioSaveTest, RegionWithTheDemoCountiesThroughOkToTheFile) {
   if (!have_demo_db()) GTEST_SKIP() << "the demo reports database is not built";
   state.region_level = 2;
   Region dlg(real);
-  open(dlg);
+  open_window(dlg);
   const int texas = 42;
   ASSERT_EQ(from_qt(dlg.States->item(texas)->text()), "Texas");
   click_line(dlg.States, texas);
@@ -198,7 +175,7 @@ TEST_F(ScenarioSaveTest, RegionWithTheDemoCountiesThroughOkToTheFile) {
 TEST_F(ScenarioSaveTest, SourcesWithTheDemoEquipmentThroughOkToTheFile) {
   if (!have_demo_db()) GTEST_SKIP() << "the demo reports database is not built";
   sorces dlg(real);
-  open(dlg);
+  open_window(dlg);
   click(dlg.srcact[0]);
   click(dlg.segment[12]);  // Marine Rec
   click(dlg.FUEL[1]);      // Diesel

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <algorithm>
 
 #include "dialogs/scenario/scenario_dialog_rules.h"
 #include "scenario_fixture.h"
@@ -42,11 +43,7 @@ class SourcesTest : public ScenarioTest {
     db.on(like_query("##7##02000"), {},
           {equipment_columns, {{"2270002000", "All", "Construction", "Diesel"}}});
   }
-  void open() {
-    dlg.open_dialog();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
-    QApplication::setActiveWindow(&dlg);
-  }
+  void open() { open_window(dlg); }
   void choose_selected(int seg, int fuel) {
     click(dlg.srcact[0]);
     click(dlg.segment[static_cast<size_t>(seg)]);
@@ -117,6 +114,34 @@ TEST_F(SourcesTest, AddEquipmentSkipsTotalsAndDuplicates) {
   EXPECT_TRUE(logged("?????"));
   EXPECT_TRUE(logged("\t2270002003\tPavers"));
   EXPECT_TRUE(logged("Found 4 "));
+}
+
+TEST_F(SourcesTest, AddWritesItsLogLinesInOrder) {
+  open();
+  choose_selected(construction, diesel);
+  click(dlg.Addsel[1]);
+  const std::vector<std::string>& lines = host.log_lines();
+  const auto from = std::find(lines.begin(), lines.end(), "Now print SQL");
+  ASSERT_NE(from, lines.end());
+  EXPECT_EQ(std::vector<std::string>(from, lines.end()),
+            (std::vector<std::string>{"Now print SQL", like_query("##7##02###"),
+                                      "Tried open recordset", "Addsel ", "?????",
+                                      "\t2270002000\tAll", "?????", "\t2270002003\tPavers", "?????",
+                                      "\t2270002006\tTampers/Rammers", "Found 4 "}));
+}
+
+TEST_F(SourcesTest, AnEmptyResultLogsTheChoiceAndBeeps) {
+  open();
+  choose_selected(lawn, si);
+  click(dlg.Addsel[0]);
+  const std::vector<std::string>& lines = host.log_lines();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
+            (std::vector<std::string>{"Tried open recordset", "Lawn && Garden SI", "None found "}));
+  EXPECT_EQ(host.beeps, 1);
+  EXPECT_TRUE(state.sources.empty());
+  EXPECT_FALSE(db.is_open());
+  EXPECT_EQ(host.busy_depth, 0);
 }
 
 struct QueryCase {
@@ -262,11 +287,13 @@ TEST_F(SourcesTest, CancelRestoresTheOpeningList) {
   click_line(dlg.Selected, 0);
   click(dlg.RemSel);
   click(dlg.srcact[1]);
+  EXPECT_FALSE(state.has_sources);
   QTest::keyClick(dlg.Selected, Qt::Key_Escape);
   EXPECT_FALSE(dlg.isVisible());
   ASSERT_EQ(state.sources.size(), 1u);
   EXPECT_EQ(state.sources[0].scc, "2270002003");
   EXPECT_TRUE(state.sources_active);
+  EXPECT_TRUE(state.has_sources);  // the packet is still written
 }
 
 TEST_F(SourcesTest, AllSourcesAndOkKeepsTheLinesButNotTheSelection) {
