@@ -23,7 +23,11 @@ std::string read_text(const Json& j, const std::string& key) {
   for (unsigned char c : utf8)
     if (c < 0x20 && c != '\t')
       throw StateJsonError(key, "line breaks and control characters are not allowed");
-  return utf8_to_cp1252(utf8);
+  std::string text = utf8_to_cp1252(utf8);
+  // A character without a Windows-1252 form would be written as '?'.
+  if (cp1252_to_utf8(text) != utf8)
+    throw StateJsonError(key, "has characters that Windows-1252 cannot hold");
+  return text;
 }
 
 bool read_flag(const Json& j, const std::string& key) {
