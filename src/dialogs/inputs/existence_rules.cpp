@@ -24,7 +24,12 @@ bool input_file_exists(const std::string& path) {
   if (name.empty()) return false;  // a path ending in a separator names a folder
   // list_files resolves the directory and matches the name (or its
   // wildcards) without regard to case, skipping folders and hidden files.
-  return !list_files(search_dir(path), name).empty();
+  std::string dir = search_dir(path);
+  if (!list_files(dir, name).empty()) return true;
+  // As in the host's directory search, "name.*" also finds "name" without an
+  // extension, so "*.*" finds every file.
+  const bool any_extension = name.size() > 2 && name.ends_with(".*");
+  return any_extension && !list_files(dir, name.substr(0, name.size() - 2)).empty();
 }
 
 }  // namespace cv

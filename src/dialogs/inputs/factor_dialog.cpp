@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QVBoxLayout>
 
 #include "dialogs/inputs/input_file_rules.h"
 #include "platform/qt/qt_text.h"
@@ -14,7 +13,8 @@
 namespace cv {
 namespace {
 
-// Caption controls and texts of the nine fields, by pollutant index.
+// Caption controls and texts of the nine fields, by pollutant index. A
+// caption's access key is the one of its pollutant's menu item.
 struct FactorRow {
   const char* label;
   const char* caption;
@@ -22,28 +22,33 @@ struct FactorRow {
 };
 
 const std::array<FactorRow, pollutant_count> factor_rows{{
-    {"Label1", "THC Exh", "&THC exhaust"},
-    {"Label2", "CO Exhaust", "&CO exhaust"},
-    {"Label4", "NOX Exh", "&NOX exhaust"},
-    {"Label5", "PM Exhaust", "&PM exhaust"},
-    {"Label6", "BSFC", "&BSFC"},
-    {"Label8", "Crankcase", "C&rankcase"},
-    {"Label9", "Refueling", "Re&fueling"},
-    {"Label10", "Spillage", "&Spillage"},
-    {"Label11", "Diurnal", "&Diurnal"},
+    {"Label1", "&THC Exh", "&THC exhaust"},
+    {"Label2", "&CO Exhaust", "&CO exhaust"},
+    {"Label4", "&NOX Exh", "&NOX exhaust"},
+    {"Label5", "&PM Exhaust", "&PM exhaust"},
+    {"Label6", "&BSFC", "&BSFC"},
+    {"Label8", "C&rankcase", "C&rankcase"},
+    {"Label9", "Re&fueling", "Re&fueling"},
+    {"Label10", "&Spillage", "&Spillage"},
+    {"Label11", "&Diurnal", "&Diurnal"},
 }};
 
-const FactorConfig emiss_config{{"Emiss", "EmissionFactors", true, false, false},
-                                &Scenario::emfac_files,
-                                "emsfac",
-                                true,
-                                false};
+// OK is not the default button: Enter in a field presses it.
+const LeaveButtons factor_leave{"CmdLeave", 1, false};
 
-const FactorConfig deterior_config{{"Deterior", "Deterioration Factors", true, false, false},
-                                   &Scenario::deter_files,
-                                   "detfac",
-                                   false,
-                                   true};
+const FactorConfig emiss_config{
+    .pattern = {.form_name = "Emiss", .caption = "EmissionFactors", .leave = factor_leave},
+    .files = &Scenario::emfac_files,
+    .subfolder = "emsfac",
+    .edits_mark_emfac = true,
+};
+
+const FactorConfig deterior_config{
+    .pattern = {.form_name = "Deterior", .caption = "Deterioration Factors", .leave = factor_leave},
+    .files = &Scenario::deter_files,
+    .subfolder = "detfac",
+    .commit_sets_has_deter = true,
+};
 
 }  // namespace
 
@@ -69,12 +74,7 @@ FactorDialog::FactorDialog(Services& sv, FileChooser& chooser, const FactorConfi
     mnuDF_[k]->setObjectName("mnuDF" + QString::number(k));
     connect(mnuDF_[k], &QAction::triggered, this, [this, k] { pick_pollutant(k); });
   }
-  auto* box = new QVBoxLayout(this);
-  box->setSizeConstraint(QLayout::SetFixedSize);
-  box->setMenuBar(bar);
-  box->addLayout(grid);
-  box->addSpacing(8);
-  box->addLayout(make_leave_buttons({"CmdLeave", 1, false}));
+  lay_out(grid, bar);
 }
 
 void FactorDialog::load_from_state() {
@@ -88,12 +88,11 @@ void FactorDialog::field_edited() {
 }
 
 void FactorDialog::pick_pollutant(int k) {
-  PickSettings p;
-  p.title = "Select a " + strip_accelerator(from_qt(mnuDF_[k]->text())) + " file";
-  p.filter = "All files (*.*)|*.*";
-  p.subfolder = config_.subfolder;
-  p.restore = RestoreDir::always;
-  auto path = pick(p);
+  // The factor dialogs restore the current directory after a cancel too.
+  auto path = pick({.title = "Select a " + strip_accelerator(from_qt(mnuDF_[k]->text())) + " file",
+                    .filter = "All files (*.*)|*.*",
+                    .subfolder = config_.subfolder,
+                    .restore = RestoreDir::always});
   if (!path) return;
   df_emfac_[k]->setText(to_qt(*path));
   field_edited();

@@ -17,10 +17,10 @@ using FactorFiles = std::array<std::string, pollutant_count>;
 
 struct FactorConfig {
   PatternConfig pattern;
-  FactorFiles Scenario::*files;  // the scenario list the dialog edits
-  const char* subfolder;         // chooser folder under data_dir
-  bool edits_mark_emfac;         // every edit sets emfac_changed
-  bool commit_sets_has_deter;    // has_deter := any entry given
+  FactorFiles Scenario::*files;        // the scenario list the dialog edits
+  const char* subfolder;               // chooser folder under data_dir
+  bool edits_mark_emfac = false;       // every edit sets emfac_changed
+  bool commit_sets_has_deter = false;  // has_deter := any entry given
 };
 
 class FactorDialog : public FileListDialog {

@@ -1,10 +1,13 @@
 #include "dialogs/inputs/file_list_dialog.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <exception>
 
 #include "dialogs/inputs/existence_rules.h"
@@ -121,7 +124,10 @@ void FileListDialog::note(const std::string& text) {
 QPushButton* FileListDialog::make_button(const QString& name, const QString& caption) {
   auto* b = new QPushButton(caption, this);
   b->setObjectName(name);
+  // No button becomes the default by taking the focus (the factor dialogs
+  // have none); Enter on a focused button is handled by eventFilter.
   b->setAutoDefault(false);
+  b->installEventFilter(this);
   return b;
 }
 
@@ -138,18 +144,37 @@ QLabel* FileListDialog::make_label(const QString& name, const QString& caption) 
   return l;
 }
 
-QLayout* FileListDialog::make_leave_buttons(const LeaveButtons& buttons) {
-  const QString base = buttons.array_name;
-  ok_ = make_button(base + QString::number(buttons.ok_index), tr("OK"));
-  cancel_ = make_button(base + QString::number(1 - buttons.ok_index), tr("Cancel"));
-  if (buttons.ok_is_default) ok_->setDefault(true);
+void FileListDialog::lay_out(QLayout* body, QMenuBar* menu) {
+  const LeaveButtons& leave = pattern_.leave;
+  const QString base = leave.array_name;
+  ok_ = make_button(base + QString::number(leave.ok_index), tr("OK"));
+  cancel_ = make_button(base + QString::number(1 - leave.ok_index), tr("Cancel"));
+  if (leave.ok_is_default) ok_->setDefault(true);
   connect(ok_, &QPushButton::clicked, this, [this] { ok_pressed(); });
   connect(cancel_, &QPushButton::clicked, this, [this] { cancel_pressed(); });
-  auto* row = new QHBoxLayout;
-  row->addStretch(1);
-  row->addWidget(ok_);
-  row->addWidget(cancel_);
-  return row;
+  auto* foot = new QHBoxLayout;
+  foot->addStretch(1);
+  foot->addWidget(ok_);
+  foot->addWidget(cancel_);
+
+  auto* box = new QVBoxLayout(this);
+  box->setSizeConstraint(QLayout::SetFixedSize);
+  if (menu) box->setMenuBar(menu);
+  box->addLayout(body);
+  box->addSpacing(8);
+  box->addLayout(foot);
+}
+
+bool FileListDialog::eventFilter(QObject* watched, QEvent* event) {
+  auto* button = qobject_cast<QPushButton*>(watched);
+  if (button && event->type() == QEvent::KeyPress) {
+    int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      button->click();
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 }  // namespace cv

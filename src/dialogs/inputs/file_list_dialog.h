@@ -13,22 +13,33 @@
 
 #include "state/services.h"
 
-class QLineEdit;
-class QPushButton;
+class QEvent;
 class QLabel;
+class QLineEdit;
+class QMenuBar;
+class QPushButton;
 
 namespace cv {
 
 class FileChooser;
 
-// How a dialog opens and which of its marks it clears.
+// The two buttons at the foot of a dialog: the control array's name and the
+// element that is OK (the other is Cancel).
+struct LeaveButtons {
+  const char* array_name;  // "CmdLeave" or "cmdfin"
+  int ok_index;            // 1 for CmdLeave, 0 for cmdfin
+  bool ok_is_default;      // Enter presses OK through the default button
+};
+
+// How a dialog opens, which of its marks it clears and its OK / Cancel pair.
 struct PatternConfig {
   const char* form_name;  // objectName of the dialog
   const char* caption;    // window title
-  bool centred;           // else opens at laid_out
-  bool clears_cancelled;  // `cancelled` := false at opening
-  bool clears_changed;    // `changed` := false at opening
-  QPoint laid_out{0, 0};  // top-left corner of a dialog that is not centred
+  LeaveButtons leave = {"CmdLeave", 1, true};
+  bool centred = true;            // else opens at laid_out
+  bool clears_cancelled = false;  // `cancelled` := false at opening
+  bool clears_changed = false;    // `changed` := false at opening
+  QPoint laid_out{0, 0};          // top-left corner of a dialog that is not centred
 };
 
 // When the pick sequence sets the current directory back to the program's.
@@ -40,21 +51,13 @@ enum class RestoreDir {
 
 // What one pick button or menu item sets on the chooser.
 struct PickSettings {
-  std::string title;
-  std::string filter;
+  std::string title = {};
+  std::string filter = {};
   int filter_index = 1;
-  std::string subfolder;         // InitDir = data_dir joined with it
+  std::string subfolder = {};    // InitDir = data_dir joined with it
   bool in_out_data_dir = false;  // InitDir = out_data_dir itself
   RestoreDir restore = RestoreDir::after_pick;
   bool clear_file_name = false;  // FileName := "" after the choice
-};
-
-// The two buttons at the foot of a dialog: the control array's name and the
-// element that is OK (the other is Cancel).
-struct LeaveButtons {
-  const char* array_name;  // "CmdLeave" or "cmdfin"
-  int ok_index;            // 1 for CmdLeave, 0 for cmdfin
-  bool ok_is_default;      // Enter presses OK through the default button
 };
 
 class FileListDialog : public QDialog {
@@ -77,6 +80,10 @@ class FileListDialog : public QDialog {
   void reject() override;
 
  protected:
+  // Enter on a focused button presses that button; anywhere else it goes to
+  // the default button (OK), when the dialog has one.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
   FileListDialog(Services& sv, FileChooser* chooser, const PatternConfig& pattern, QWidget* parent);
 
   // Opening step 3: copy the values from the scenario state into the controls.
@@ -105,8 +112,10 @@ class FileListDialog : public QDialog {
   QPushButton* make_button(const QString& name, const QString& caption);
   QLineEdit* make_field(const QString& name, int min_chars = 48);
   QLabel* make_label(const QString& name, const QString& caption);
-  // The OK / Cancel pair, in OK-Cancel order, in a right-aligned row.
-  QLayout* make_leave_buttons(const LeaveButtons& buttons);
+  // Lays the window out: the dialog's menu bar (if any), its controls and,
+  // at the foot, the OK / Cancel pair in a right-aligned row. The pair is
+  // made here, so it follows the controls made before it in the tab order.
+  void lay_out(QLayout* body, QMenuBar* menu = nullptr);
 
   Services& sv;
   FileChooser* chooser_;

@@ -1,37 +1,24 @@
 #include "dialogs/inputs/frmequip.h"
 
-#include <QLineEdit>
-#include <QListWidget>
 #include <memory>
 
 #include "dialogs/inputs/input_file_rules.h"
-#include "platform/qt/qt_text.h"
 #include "state/scenario.h"
 
 namespace cv {
 namespace {
 
-PickSettings population_pick() {
-  PickSettings p;
-  p.title = "Select Allocation file";
-  p.filter = "Equip Files (*.pop) | *.pop | All files (*.*) |  *.*";
-  p.subfolder = "pop";
-  p.restore = RestoreDir::when_exists;
-  return p;
-}
-
-const PathListConfig population_config{{"frmEquip", "Equipment Population", true, false, false},
-                                       nullptr,
-                                       nullptr,
-                                       "lstEquip",
-                                       "SelEdit",
-                                       nullptr,
-                                       nullptr,
-                                       "CmdAdd",
-                                       "CmdDel",
-                                       "Replace",
-                                       population_pick(),
-                                       {"CmdLeave", 1, true}};
+// No path twice, as in the keyed lists the dialog commits to.
+const PathListConfig population_config{
+    .pattern = {.form_name = "frmEquip", .caption = "Equipment Population"},
+    .list = "lstEquip",
+    .edit = "SelEdit",
+    .add_pick = {.title = "Select Allocation file",
+                 .filter = "Equip Files (*.pop) | *.pop | All files (*.*) |  *.*",
+                 .subfolder = "pop"},
+    .unique_paths = true,
+    .replace_missing = " does not exist",
+};
 
 }  // namespace
 
@@ -42,20 +29,6 @@ void frmEquip::load_from_state() {
   lines_.clear();
   for (const auto& e : sv.state.pop_files.entries()) lines_.push_back(e.item->allocfile);
   refill_list();
-}
-
-void frmEquip::add_existing(const std::string& path) {
-  if (holds_ignoring_case(path)) {
-    tell(path + " Already Selected");
-    return;
-  }
-  lines_.push_back(path);
-  refill_list();
-}
-
-void frmEquip::select() {
-  int row = list_->currentRow();
-  if (row >= 0) edit_->setText(list_->item(row)->text());
 }
 
 void frmEquip::commit() {

@@ -16,9 +16,6 @@ class frmEquip : public LinesListDialog {
   void load_from_state() override;
   void commit() override;
   void discard() override;
-  void add_existing(const std::string& path) override;
-  void select() override;
-  void replace() override { replace_current(" does not exist"); }
 };
 
 }  // namespace cv

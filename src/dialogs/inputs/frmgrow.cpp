@@ -10,27 +10,17 @@
 namespace cv {
 namespace {
 
-PickSettings growth_pick() {
-  PickSettings p;
-  p.title = "Select Allocation file";
-  p.filter = "Growth Files (*.grw) | *.grw | All files (*.*) |  *.*";
-  p.subfolder = "growth";
-  p.restore = RestoreDir::when_exists;
-  return p;
-}
-
-const PathListConfig growth_config{{"frmgrow", "Growth", true, false, false},
-                                   nullptr,
-                                   nullptr,
-                                   "lstGrow",
-                                   "txtgrow",
-                                   "current_label",
-                                   "Current Selection",
-                                   "CmdAdd",
-                                   "CmdDel",
-                                   "Replace",
-                                   growth_pick(),
-                                   {"CmdLeave", 1, true}};
+// The same file may be listed twice.
+const PathListConfig growth_config{
+    .pattern = {.form_name = "frmgrow", .caption = "Growth"},
+    .list = "lstGrow",
+    .edit = "txtgrow",
+    .add_pick = {.title = "Select Allocation file",
+                 .filter = "Growth Files (*.grw) | *.grw | All files (*.*) |  *.*",
+                 .subfolder = "growth"},
+    .edit_label = "current_label",
+    .edit_caption = "Current &Selection",
+};
 
 }  // namespace
 
@@ -54,18 +44,13 @@ void frmgrow::load_from_state() {
   edit_->setEnabled(true);
 }
 
-void frmgrow::add_existing(const std::string& path) {
-  lines_.push_back(path);  // the same file may be listed twice
-  refill_list();
-}
-
 void frmgrow::select() {
   for (int i = 0; i < list_->count(); ++i) {
     if (!list_->item(i)->isSelected()) continue;
     edit_->setEnabled(true);
     edit_label_->show();
     edit_->setFocus();
-    edit_->setText(list_->item(i)->text());
+    edit_->setText(to_qt(lines_.at(static_cast<size_t>(i))));
     sv.state.growth_sel_index = i;
   }
 }

@@ -15,7 +15,6 @@ class frmgrow : public LinesListDialog {
  protected:
   void load_from_state() override;
   void commit() override;
-  void add_existing(const std::string& path) override;
   void select() override;
   void replace() override;
 };

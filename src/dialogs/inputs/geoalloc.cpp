@@ -3,7 +3,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <memory>
 
@@ -17,31 +16,32 @@ namespace {
 const char* const alloc_filter =
     "ALLOC (*.alo) | *.alo |XREF (*.xrf) | *.xrf | All files (*.*) |  *.*";
 
-PickSettings alloc_pick(int filter_index, const char* subfolder, RestoreDir restore) {
-  PickSettings p;
-  p.title = "Select Allocation file";
-  p.filter = alloc_filter;
-  p.filter_index = filter_index;
-  p.subfolder = subfolder;
-  p.restore = restore;
-  return p;
-}
-
-const PathListConfig geoalloc_config{{"geoalloc", "Geographic Allocation", true, false, true},
-                                     "Frame1",
-                                     "Allocation Files",
-                                     "lstalloc",
-                                     "SelEdit",
-                                     nullptr,
-                                     nullptr,
-                                     "cmdAddDel0",
-                                     "cmdAddDel1",
-                                     "Command1",
-                                     alloc_pick(1, "ALLOCATE", RestoreDir::when_exists),
-                                     {"cmdfin", 0, true}};
+// The working list is keyed by path, so Add refuses a path already listed.
+const PathListConfig geoalloc_config{
+    .pattern = {.form_name = "geoalloc",
+                .caption = "Geographic Allocation",
+                .leave = {"cmdfin", 0, true},
+                .clears_changed = true},
+    .list = "lstalloc",
+    .edit = "SelEdit",
+    .add = "cmdAddDel0",
+    .del = "cmdAddDel1",
+    .replace = "Command1",
+    .add_pick = {.title = "Select Allocation file",
+                 .filter = alloc_filter,
+                 .subfolder = "ALLOCATE"},
+    .unique_paths = true,
+    .replace_missing = " Not Found",
+    .marks_changed = true,
+    .frame = "Frame1",
+    .frame_caption = "Allocation &Files",
+};
 
 // Change Look up opens on the XREF filter.
-const PickSettings lookup_pick = alloc_pick(2, "allocate", RestoreDir::after_pick);
+const PickSettings lookup_pick{.title = "Select Allocation file",
+                               .filter = alloc_filter,
+                               .filter_index = 2,
+                               .subfolder = "allocate"};
 
 const char* const region_note = "Note: Any new Scenario>Region selection will override Allocation";
 
@@ -49,16 +49,19 @@ const char* const region_note = "Note: Any new Scenario>Region selection will ov
 
 geoalloc::geoalloc(Services& sv, FileChooser& chooser, QWidget* parent)
     : PathListDialog(sv, chooser, geoalloc_config, parent) {
+  QLabel* label = make_label("Label1", "Allocation &Lookup table");
   txtalloc_ = make_field("txtalloc", 56);
-  QLabel* label = make_label("Label1", "Allocation Lookup table");
   label->setBuddy(txtalloc_);
-  QPushButton* lookup = make_button("cmdlookup", "Change Look up");
+  QPushButton* lookup = make_button("cmdlookup", "C&hange Look up");
   connect(lookup, &QPushButton::clicked, this, [this] { lookup_pressed(); });
   QGridLayout* grid = extra_rows();
   int row = grid->rowCount();
   grid->addWidget(label, row, 0);
   grid->addWidget(txtalloc_, row + 1, 0);
   grid->addWidget(lookup, row + 1, 1);
+  // The lookup table's row sits above OK and Cancel in the tab order too.
+  setTabOrder(replace_button(), txtalloc_);
+  setTabOrder(txtalloc_, lookup);
 }
 
 void geoalloc::load_from_state() {
@@ -74,6 +77,11 @@ std::string geoalloc::entry_path(size_t i) const {
   return sv.state.alloc_files_work[i].allocfile;
 }
 
+void geoalloc::append_entry(const std::string& path) {
+  auto entry = std::make_shared<AllocCls>(AllocCls{alloc_descriptor_for(path), path});
+  sv.state.alloc_files_work.add(entry, path);
+}
+
 void geoalloc::remove_entry(size_t i) {
   sv.state.alloc_files_work.remove_at(i);
 }
@@ -85,27 +93,6 @@ void geoalloc::replace_entry(size_t i, const std::string& path) {
   work.insert_at(i, entry, path);
   work.remove_at(i + 1);
   refill_list();
-}
-
-void geoalloc::add_existing(const std::string& path) {
-  AllocList& work = sv.state.alloc_files_work;
-  if (work.contains(path)) {
-    tell(path + " Already Selected");
-    return;
-  }
-  work.add(std::make_shared<AllocCls>(AllocCls{alloc_descriptor_for(path), path}), path);
-  refill_list();
-  changed = true;
-}
-
-void geoalloc::select() {
-  int row = list_->currentRow();
-  if (row < 0 || static_cast<size_t>(row) >= entry_count()) return;
-  edit_->setText(to_qt(entry_path(static_cast<size_t>(row))));
-}
-
-void geoalloc::replace() {
-  if (replace_current(" Not Found")) changed = true;
 }
 
 void geoalloc::lookup_pressed() {

@@ -22,15 +22,12 @@ class geoalloc : public PathListDialog {
   void commit() override;
   void discard() override;
 
+  // The model is the working list in the scenario state.
   size_t entry_count() const override;
   std::string entry_path(size_t i) const override;
+  void append_entry(const std::string& path) override;
   void remove_entry(size_t i) override;
   void replace_entry(size_t i, const std::string& path) override;
-  void add_existing(const std::string& path) override;
-  void add_missing() override { changed = true; }
-  void after_delete() override { changed = true; }
-  void select() override;
-  void replace() override;
 
  private:
   void lookup_pressed();

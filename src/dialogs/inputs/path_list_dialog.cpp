@@ -16,54 +16,53 @@ namespace cv {
 PathListDialog::PathListDialog(Services& sv, FileChooser& chooser, const PathListConfig& config,
                                QWidget* parent)
     : FileListDialog(sv, &chooser, config.pattern, parent), config_(config) {
-  list_ = new QListWidget(this);
+  // Made in the order of the tab chain: the list, its buttons, the edit
+  // field and Replace.
+  auto* grid = new QGridLayout;
+  QWidget* list_parent = this;
+  if (config_.frame) {
+    auto* frame = new QGroupBox(config_.frame_caption, this);
+    frame->setObjectName(config_.frame);
+    list_parent = frame;
+    grid->addWidget(frame, 0, 0);
+  }
+  list_ = new QListWidget(list_parent);
   list_->setObjectName(config_.list);
   list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   list_->setMinimumSize(list_->fontMetrics().averageCharWidth() * 56,
                         list_->fontMetrics().height() * 10);
-  edit_ = make_field(config_.edit, 56);
-  QPushButton* add = make_button(config_.add, "Add...");
-  QPushButton* del = make_button(config_.del, "Delete");
-  QPushButton* rep = make_button(config_.replace, "Replace");
-  connect(add, &QPushButton::clicked, this, [this] { add_pressed(); });
-  connect(del, &QPushButton::clicked, this, [this] { delete_pressed(); });
-  connect(rep, &QPushButton::clicked, this, [this] { replace(); });
-  // Select follows the mouse and the keyboard; a click on the entry that is
-  // already selected selects it again.
-  connect(list_, &QListWidget::itemClicked, this, [this] { select(); });
-  connect(list_, &QListWidget::itemSelectionChanged, this, [this] { select(); });
-
+  if (config_.frame)
+    (new QVBoxLayout(list_parent))->addWidget(list_);
+  else
+    grid->addWidget(list_, 0, 0);
+  QPushButton* add = make_button(config_.add, "&Add...");
+  QPushButton* del = make_button(config_.del, "&Delete");
   auto* buttons = new QVBoxLayout;
   buttons->addWidget(add);
   buttons->addWidget(del);
   buttons->addStretch(1);
-
-  auto* grid = new QGridLayout;
-  if (config_.frame) {
-    auto* frame = new QGroupBox(config_.frame_caption, this);
-    frame->setObjectName(config_.frame);
-    auto* inside = new QVBoxLayout(frame);
-    inside->addWidget(list_);
-    grid->addWidget(frame, 0, 0);
-  } else {
-    grid->addWidget(list_, 0, 0);
-  }
   grid->addLayout(buttons, 0, 1);
+
   int row = 1;
   if (config_.edit_label) {
     edit_label_ = make_label(config_.edit_label, config_.edit_caption);
-    edit_label_->setBuddy(edit_);
     grid->addWidget(edit_label_, row++, 0);
   }
+  edit_ = make_field(config_.edit, 56);
+  if (edit_label_) edit_label_->setBuddy(edit_);
+  replace_ = make_button(config_.replace, "&Replace");
   grid->addWidget(edit_, row, 0);
-  grid->addWidget(rep, row, 1);
+  grid->addWidget(replace_, row, 1);
   extra_ = grid;
+  lay_out(grid);
 
-  auto* box = new QVBoxLayout(this);
-  box->setSizeConstraint(QLayout::SetFixedSize);
-  box->addLayout(grid);
-  box->addSpacing(8);
-  box->addLayout(make_leave_buttons(config_.leave));
+  connect(add, &QPushButton::clicked, this, [this] { add_pressed(); });
+  connect(del, &QPushButton::clicked, this, [this] { delete_pressed(); });
+  connect(replace_, &QPushButton::clicked, this, [this] { replace(); });
+  // Select follows the mouse and the keyboard; a click on the entry that is
+  // already selected selects it again.
+  connect(list_, &QListWidget::itemClicked, this, [this] { select(); });
+  connect(list_, &QListWidget::itemSelectionChanged, this, [this] { select(); });
 }
 
 void PathListDialog::refill_list() {
@@ -77,36 +76,55 @@ bool PathListDialog::holds_ignoring_case(const std::string& path) const {
   return false;
 }
 
+void PathListDialog::list_edited() {
+  if (config_.marks_changed) changed = true;
+}
+
 void PathListDialog::add_pressed() {
-  auto path = pick(config_.add_pick);
+  // Add sets the current directory back only once the chosen file exists.
+  PickSettings settings = config_.add_pick;
+  settings.restore = RestoreDir::when_exists;
+  auto path = pick(settings);
   if (!path) return;
   if (!exists_or_tell(*path, " does not exist.")) {
-    add_missing();
+    list_edited();
     return;
   }
   restore_program_dir();
-  add_existing(*path);
+  if (config_.unique_paths && holds_ignoring_case(*path)) {
+    tell(*path + " Already Selected");
+    return;
+  }
+  append_entry(*path);
+  refill_list();
+  list_edited();
 }
 
 void PathListDialog::delete_pressed() {
   for (int i = list_->count() - 1; i >= 0; --i)
     if (list_->item(i)->isSelected()) remove_entry(static_cast<size_t>(i));
   refill_list();
-  after_delete();
+  list_edited();
 }
 
-bool PathListDialog::replace_current(const char* missing_suffix) {
+void PathListDialog::select() {
+  int row = list_->currentRow();
+  if (row < 0 || static_cast<size_t>(row) >= entry_count()) return;
+  edit_->setText(to_qt(entry_path(static_cast<size_t>(row))));
+}
+
+void PathListDialog::replace() {
   int row = list_->currentRow();
   std::string path = from_qt(edit_->text());
-  if (row < 0 || static_cast<size_t>(row) >= entry_count() || path.empty()) return false;
-  if (!exists_or_tell(path, missing_suffix)) return false;
-  if (path == entry_path(static_cast<size_t>(row))) return false;
+  if (row < 0 || static_cast<size_t>(row) >= entry_count() || path.empty()) return;
+  if (!exists_or_tell(path, config_.replace_missing)) return;
+  if (path == entry_path(static_cast<size_t>(row))) return;
   if (holds_ignoring_case(path)) {
     tell(path + " Already Selected");
-    return false;
+    return;
   }
   replace_entry(static_cast<size_t>(row), path);
-  return true;
+  list_edited();
 }
 
 void LinesListDialog::replace_entry(size_t i, const std::string& path) {

@@ -19,17 +19,21 @@ namespace cv {
 
 struct PathListConfig {
   PatternConfig pattern;
-  const char* frame;  // frame around the list; nullptr: none
-  const char* frame_caption;
-  const char* list;        // list control name
-  const char* edit;        // edit field name
-  const char* edit_label;  // caption control of the edit field; nullptr: none
-  const char* edit_caption;
-  const char* add;  // Add / Delete / Replace button names
-  const char* del;
-  const char* replace;
-  PickSettings add_pick;  // settings of Add's chooser
-  LeaveButtons leave;
+  const char* list;  // list control name
+  const char* edit;  // edit field name
+  // Add / Delete / Replace button names (these are the growth and
+  // population dialogs' names).
+  const char* add = "CmdAdd";
+  const char* del = "CmdDel";
+  const char* replace = "Replace";
+  PickSettings add_pick;      // settings of Add's chooser (restore: when_exists)
+  bool unique_paths = false;  // Add refuses a path already listed
+  const char* replace_missing = " does not exist";  // Replace: suffix of the missing-file message
+  bool marks_changed = false;                       // every list edit sets `changed`
+  const char* frame = nullptr;                      // frame around the list; nullptr: none
+  const char* frame_caption = nullptr;
+  const char* edit_label = nullptr;  // caption control of the edit field; nullptr: none
+  const char* edit_caption = nullptr;
 };
 
 class PathListDialog : public FileListDialog {
@@ -41,30 +45,25 @@ class PathListDialog : public FileListDialog {
   // The dialog's model of entries, in list order.
   virtual size_t entry_count() const = 0;
   virtual std::string entry_path(size_t i) const = 0;
+  virtual void append_entry(const std::string& path) = 0;
   virtual void remove_entry(size_t i) = 0;
-
-  // Add, once the chosen file passed its test and the current directory is
-  // restored; the dialog's own duplicate rule and bookkeeping.
-  virtual void add_existing(const std::string& path) = 0;
-  // Add when the chosen file does not exist, after the message.
-  virtual void add_missing() {}
-  virtual void after_delete() {}
-  virtual void select() = 0;
-  virtual void replace() = 0;
-
-  // Replace of the list's current entry by the edit field's path, refusing a
-  // missing file (path + missing_suffix) and a path already listed (without
-  // regard to case, the current entry counting too). True when replaced.
-  bool replace_current(const char* missing_suffix);
-  // Puts path in place of entry i, in the model and in the list.
+  // Puts path in place of entry i.
   virtual void replace_entry(size_t i, const std::string& path) = 0;
+
+  // Select: the edit field := the path of the list's current entry.
+  virtual void select();
+  // Replace of the list's current entry by the edit field's path, refusing a
+  // missing file and a path already listed (without regard to case, the
+  // current entry counting too); the same text changes nothing.
+  virtual void replace();
 
   bool holds_ignoring_case(const std::string& path) const;
   void refill_list();
 
-  // The list's lines and where the dialog lays out further controls: rows
-  // below the Replace row, in a grid of two columns (field, button).
+  // Where the dialog lays out further controls: rows below the Replace row,
+  // in a grid of two columns (field, button).
   QGridLayout* extra_rows() const { return extra_; }
+  QPushButton* replace_button() const { return replace_; }
 
   QListWidget* list_ = nullptr;
   QLineEdit* edit_ = nullptr;
@@ -73,9 +72,11 @@ class PathListDialog : public FileListDialog {
  private:
   void add_pressed();
   void delete_pressed();
+  void list_edited();
 
   const PathListConfig& config_;
   QGridLayout* extra_ = nullptr;
+  QPushButton* replace_ = nullptr;
 };
 
 // A path list whose entries are the list's own lines (growth, population).
@@ -87,6 +88,7 @@ class LinesListDialog : public PathListDialog {
 
   size_t entry_count() const override { return lines_.size(); }
   std::string entry_path(size_t i) const override { return lines_.at(i); }
+  void append_entry(const std::string& path) override { lines_.push_back(path); }
   void remove_entry(size_t i) override;
   void replace_entry(size_t i, const std::string& path) override;
 

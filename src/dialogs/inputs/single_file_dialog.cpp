@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "platform/qt/qt_text.h"
 #include "state/scenario.h"
@@ -11,19 +10,18 @@
 namespace cv {
 namespace {
 
-PickSettings tech_pick() {
-  PickSettings p;
-  p.title = "Select Phase in file";
-  p.filter = "ALLOC (*.DAT) | *.DAT | All files (*.*) |  *.*";
-  p.subfolder = "TECH";
-  return p;
-}
-
 const SingleFileConfig tech_config{
-    {"frmTech", "Phase In", true, false, false}, run_file::technology, tech_pick()};
+    .pattern = {.form_name = "frmTech", .caption = "Phase In"},
+    .run_file = run_file::technology,
+    .pick = PickSettings{.title = "Select Phase in file",
+                         .filter = "ALLOC (*.DAT) | *.DAT | All files (*.*) |  *.*",
+                         .subfolder = "TECH"},
+};
 
 const SingleFileConfig activ_config{
-    {"frmActiv", "Activity", true, false, false}, run_file::activity, std::nullopt};
+    .pattern = {.form_name = "frmActiv", .caption = "Activity"},
+    .run_file = run_file::activity,
+};
 
 }  // namespace
 
@@ -34,15 +32,11 @@ SingleFileDialog::SingleFileDialog(Services& sv, FileChooser* chooser,
   auto* row = new QHBoxLayout;
   row->addWidget(txtTech_);
   if (config_.pick) {
-    QPushButton* change = make_button("Command1", "Change...");
+    QPushButton* change = make_button("Command1", "&Change...");
     connect(change, &QPushButton::clicked, this, [this] { change_pressed(); });
     row->addWidget(change);
   }
-  auto* box = new QVBoxLayout(this);
-  box->setSizeConstraint(QLayout::SetFixedSize);
-  box->addLayout(row);
-  box->addSpacing(8);
-  box->addLayout(make_leave_buttons({"CmdLeave", 1, true}));
+  lay_out(row);
 }
 
 void SingleFileDialog::load_from_state() {

@@ -13,8 +13,8 @@ namespace cv {
 
 struct SingleFileConfig {
   PatternConfig pattern;
-  int run_file;                      // index into run_files
-  std::optional<PickSettings> pick;  // the "Change..." button, when there is one
+  int run_file;                                     // index into run_files
+  std::optional<PickSettings> pick = std::nullopt;  // the "Change..." button, when there is one
 };
 
 class SingleFileDialog : public FileListDialog {

@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include "platform/qt/qt_text.h"
 #include "state/scenario.h"
@@ -12,40 +11,49 @@
 namespace cv {
 namespace {
 
-const char* const dat_filter = "DatA (*.dat) | *.dat | All files (*.*) |  *.*";
+const PickSettings temporal_pick{
+    .title = "Select Allocation file",
+    .filter = "DatA (*.dat) | *.dat | All files (*.*) |  *.*",
+    .subfolder = "SEASON",
+};
 
-PickSettings temporal_pick() {
-  PickSettings p;
-  p.title = "Select Allocation file";
-  p.filter = dat_filter;
-  p.subfolder = "SEASON";
-  return p;
-}
-
-PickSettings output_pick(const char* filter) {
-  PickSettings p;
-  p.title = "Select Output file";
-  p.filter = filter;
-  p.in_out_data_dir = true;
-  p.clear_file_name = true;
-  return p;
-}
+// In the output folder itself, and without a preset name for the next pick.
+const PickSettings qsf_pick{
+    .title = "Select Output file",
+    .filter = "QSF (*.qsf) | *.qsf | All files (*.*) |  *.*",
+    .in_out_data_dir = true,
+    .clear_file_name = true,
+};
+const PickSettings net_pick{
+    .title = "Select Output file",
+    .filter = "NET (*.net) | *.net | All files (*.*) |  *.*",
+    .in_out_data_dir = true,
+    .clear_file_name = true,
+};
 
 const TwoFieldConfig temporal_config{
-    {"frmtemporal", "Temporal Allocation", false, true, true, QPoint(96, 96)},
-    {{{"txtSeason", "lblseason", "Seasonal File", run_file::seasonality, temporal_pick()},
-      {"txtRegion", "lblRegion", "Region File", run_file::regions, temporal_pick()}}},
-    " does not exist",
-    "Calling Region will negate any changes"};
+    .pattern = {.form_name = "frmtemporal",
+                .caption = "Temporal Allocation",
+                .centred = false,
+                .clears_cancelled = true,
+                .clears_changed = true,
+                .laid_out = QPoint(96, 96)},
+    .rows = {{{"txtSeason", "lblseason", "&Seasonal File", run_file::seasonality, temporal_pick},
+              {"txtRegion", "lblRegion", "R&egion File", run_file::regions, temporal_pick}}},
+    .missing_suffix = " does not exist",
+    .note = "Calling Region will negate any changes",
+};
 
+// Outputs: nothing is tested for existence.
 const TwoFieldConfig optout_config{
-    {"frmoptout", "Optional Output", false, true, false, QPoint(128, 128)},
-    {{{"txtqsf", "lblqsf", "QSF File", run_file::qsf3_ams,
-       output_pick("QSF (*.qsf) | *.qsf | All files (*.*) |  *.*")},
-      {"txtnet", "lblnet", "NET File", run_file::net_report,
-       output_pick("NET (*.net) | *.net | All files (*.*) |  *.*")}}},
-    nullptr,
-    nullptr};
+    .pattern = {.form_name = "frmoptout",
+                .caption = "Optional Output",
+                .centred = false,
+                .clears_cancelled = true,
+                .laid_out = QPoint(128, 128)},
+    .rows = {{{"txtqsf", "lblqsf", "&QSF File", run_file::qsf3_ams, qsf_pick},
+              {"txtnet", "lblnet", "&NET File", run_file::net_report, net_pick}}},
+};
 
 }  // namespace
 
@@ -64,11 +72,7 @@ TwoFieldDialog::TwoFieldDialog(Services& sv, FileChooser& chooser, const TwoFiel
     grid->addWidget(fields_[i], 2 * i + 1, 0);
     grid->addWidget(change, 2 * i + 1, 1);
   }
-  auto* box = new QVBoxLayout(this);
-  box->setSizeConstraint(QLayout::SetFixedSize);
-  box->addLayout(grid);
-  box->addSpacing(8);
-  box->addLayout(make_leave_buttons({"CmdLeave", 1, true}));
+  lay_out(grid);
 }
 
 void TwoFieldDialog::load_from_state() {

@@ -22,8 +22,8 @@ struct TwoFieldRow {
 struct TwoFieldConfig {
   PatternConfig pattern;
   std::array<TwoFieldRow, 2> rows;
-  const char* missing_suffix;  // suffix of the OK test's message; nullptr: no test
-  const char* note;            // note at commit when `changed`; nullptr: none
+  const char* missing_suffix = nullptr;  // suffix of the OK test's message; nullptr: no test
+  const char* note = nullptr;            // note at commit when `changed`; nullptr: none
 };
 
 class TwoFieldDialog : public FileListDialog {

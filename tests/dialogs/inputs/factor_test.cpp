@@ -16,17 +16,15 @@ QString field_name(int k) {
   return "df_emfac" + QString::number(k);
 }
 
-class EmissTest : public InputDialogTest {
+class EmissTest : public DialogTest<Emiss> {
  protected:
   void SetUp() override {
     InputDialogTest::SetUp();
     s.emfac_files[0] = data("emsfac/thc.emf");
     s.emfac_files[1] = data("emsfac/co.emf");
-    d = std::make_unique<Emiss>(sv, chooser);
+    make();  // opened by each test: the opening itself marks the files
   }
-  void ok() { QTest::mouseClick(d->ok_button(), Qt::LeftButton); }
   QAction* menu_item(int k) { return d->findChild<QAction*>("mnuDF" + QString::number(k)); }
-  std::unique_ptr<Emiss> d;
 };
 
 TEST_F(EmissTest, LayoutOfFieldsCaptionsAndMenu) {
@@ -41,7 +39,7 @@ TEST_F(EmissTest, LayoutOfFieldsCaptionsAndMenu) {
   for (int k = 0; k < 9; ++k) {
     auto* label = control<QLabel>(d.get(), labels[k]);
     ASSERT_TRUE(label);
-    EXPECT_EQ(label->text(), captions[k]);
+    EXPECT_EQ(shown(label->text()), captions[k]);
     EXPECT_EQ(label->buddy(), control<QLineEdit>(d.get(), field_name(k)));
     ASSERT_TRUE(menu_item(k));
     EXPECT_EQ(menu_item(k)->text(), items[k]);
@@ -59,7 +57,7 @@ TEST_F(EmissTest, LayoutOfFieldsCaptionsAndMenu) {
 TEST_F(EmissTest, OpeningAndCancellingAtOnceStillMarksTheFiles) {
   auto before = s.emfac_files;
   d->open_dialog();
-  QTest::mouseClick(d->cancel_button(), Qt::LeftButton);
+  cancel();
   EXPECT_EQ(s.emfac_files, before);
   EXPECT_TRUE(s.emfac_changed);
 }
@@ -127,12 +125,8 @@ TEST_F(EmissTest, EveryMenuItemPicksForItsPollutant) {
     chooser.setNextFileName(data("emsfac/picked" + std::to_string(k)));
     menu_item(k)->trigger();
     ASSERT_EQ(chooser.shows.size(), static_cast<size_t>(k + 1));
-    const ChooserShow& show = chooser.shows[k];
-    EXPECT_TRUE(show.cancel_error);
-    EXPECT_EQ(show.title, std::string("Select a ") + names[k] + " file");
-    EXPECT_EQ(show.filter, "All files (*.*)|*.*");
-    EXPECT_EQ(show.filter_index, 1);
-    EXPECT_EQ(show.init_dir, join_path(s.data_dir, "emsfac"));
+    expect_pick(chooser.shows[k], std::string("Select a ") + names[k] + " file",
+                "All files (*.*)|*.*", 1, join_path(s.data_dir, "emsfac"));
     EXPECT_EQ(text_of(d.get(), field_name(k)), data("emsfac/picked" + std::to_string(k)));
     EXPECT_TRUE(s.emfac_changed);
     EXPECT_TRUE(at_program_dir());
@@ -149,17 +143,14 @@ TEST_F(EmissTest, TheDirectoryIsRestoredAlsoAfterACancel) {
   EXPECT_EQ(text_of(d.get(), "df_emfac2"), "");
 }
 
-class DeteriorTest : public InputDialogTest {
+class DeteriorTest : public DialogTest<Deterior> {
  protected:
   void SetUp() override {
     InputDialogTest::SetUp();
     s.deter_files[3] = data("detfac/thc.det");
     s.has_deter = true;
-    d = std::make_unique<Deterior>(sv, chooser);
-    d->open_dialog();
+    make_open();
   }
-  void ok() { QTest::mouseClick(d->ok_button(), Qt::LeftButton); }
-  std::unique_ptr<Deterior> d;
 };
 
 TEST_F(DeteriorTest, AllEmptyClearsHasDeterAndOneFileSetsIt) {
@@ -178,7 +169,7 @@ TEST_F(DeteriorTest, AllEmptyClearsHasDeterAndOneFileSetsIt) {
 TEST_F(DeteriorTest, CancelKeepsFilesAndHasDeter) {
   s.has_deter = false;  // as a file without the packet left it
   set_text(d.get(), "df_emfac0", data("detfac/co.det"));
-  QTest::mouseClick(d->cancel_button(), Qt::LeftButton);
+  cancel();
   EXPECT_FALSE(s.has_deter);
   EXPECT_EQ(s.deter_files[0], "");
   EXPECT_EQ(s.deter_files[3], data("detfac/thc.det"));

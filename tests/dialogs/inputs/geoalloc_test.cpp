@@ -15,7 +15,7 @@ const char* const alloc_filter =
     "ALLOC (*.alo) | *.alo |XREF (*.xrf) | *.xrf | All files (*.*) |  *.*";
 const char* const region_note = "Note: Any new Scenario>Region selection will override Allocation";
 
-class GeoallocTest : public InputDialogTest {
+class GeoallocTest : public DialogTest<geoalloc> {
  protected:
   void SetUp() override {
     InputDialogTest::SetUp();
@@ -24,8 +24,7 @@ class GeoallocTest : public InputDialogTest {
     add(alloc_label(2), data("ALLOCATE/ca_farms.alo"));
     copy_alloc_list(s.alloc_files, s.alloc_files_work);
     s.run_files[0] = data("ALLOCATE/ca_xref.xrf");
-    d = std::make_unique<geoalloc>(sv, chooser);
-    d->open_dialog();
+    make_open();
   }
   void add(const std::string& descriptor, const std::string& path) {
     s.alloc_files.add(std::make_shared<AllocCls>(AllocCls{descriptor, path}), path);
@@ -44,9 +43,6 @@ class GeoallocTest : public InputDialogTest {
     for (const auto& e : s.alloc_files_work.entries()) v.push_back(e.item->descriptor);
     return v;
   }
-  void ok() { QTest::mouseClick(d->ok_button(), Qt::LeftButton); }
-  void cancel() { QTest::mouseClick(d->cancel_button(), Qt::LeftButton); }
-  std::unique_ptr<geoalloc> d;
 };
 
 TEST_F(GeoallocTest, ControlsAndButtonRoles) {
@@ -54,10 +50,10 @@ TEST_F(GeoallocTest, ControlsAndButtonRoles) {
   EXPECT_EQ(d->ok_button()->objectName(), "cmdfin0");
   EXPECT_EQ(d->cancel_button()->objectName(), "cmdfin1");
   EXPECT_TRUE(d->ok_button()->isDefault());
-  EXPECT_EQ(control<QPushButton>(d.get(), "cmdAddDel0")->text(), "Add...");
-  EXPECT_EQ(control<QPushButton>(d.get(), "cmdAddDel1")->text(), "Delete");
-  EXPECT_EQ(control<QPushButton>(d.get(), "Command1")->text(), "Replace");
-  EXPECT_EQ(control<QPushButton>(d.get(), "cmdlookup")->text(), "Change Look up");
+  EXPECT_EQ(shown(control<QPushButton>(d.get(), "cmdAddDel0")->text()), "Add...");
+  EXPECT_EQ(shown(control<QPushButton>(d.get(), "cmdAddDel1")->text()), "Delete");
+  EXPECT_EQ(shown(control<QPushButton>(d.get(), "Command1")->text()), "Replace");
+  EXPECT_EQ(shown(control<QPushButton>(d.get(), "cmdlookup")->text()), "Change Look up");
   EXPECT_EQ(control<QListWidget>(d.get(), "lstalloc")->selectionMode(),
             QAbstractItemView::ExtendedSelection);
   EXPECT_EQ(lines_of(d.get(), "lstalloc"), work_paths());
@@ -68,13 +64,8 @@ TEST_F(GeoallocTest, AddPicksInAllocateLabelsTheFileAndRestoresTheDirectory) {
   wander();
   add_picked(data("ALLOCATE/nv_const.alo"));
   ASSERT_EQ(chooser.shows.size(), 1u);
-  const ChooserShow& show = chooser.shows[0];
-  EXPECT_FALSE(show.save);
-  EXPECT_TRUE(show.cancel_error);
-  EXPECT_EQ(show.title, "Select Allocation file");
-  EXPECT_EQ(show.filter, alloc_filter);
-  EXPECT_EQ(show.filter_index, 1);
-  EXPECT_EQ(show.init_dir, join_path(s.data_dir, "ALLOCATE"));
+  expect_pick(chooser.shows[0], "Select Allocation file", alloc_filter, 1,
+              join_path(s.data_dir, "ALLOCATE"));
   EXPECT_TRUE(at_program_dir());
   ASSERT_EQ(s.alloc_files_work.size(), 4u);
   EXPECT_EQ(s.alloc_files_work[3].descriptor, "Contruction empl.  :");
@@ -225,10 +216,8 @@ TEST_F(GeoallocTest, ChangeLookUpPicksOnTheXrefFilterAndOkStoresIt) {
   chooser.setNextFileName(data("allocate/us_xref.xrf"));
   click(d.get(), "cmdlookup");
   ASSERT_EQ(chooser.shows.size(), 1u);
-  EXPECT_EQ(chooser.shows[0].filter_index, 2);
-  EXPECT_EQ(chooser.shows[0].filter, alloc_filter);
-  EXPECT_EQ(chooser.shows[0].title, "Select Allocation file");
-  EXPECT_EQ(chooser.shows[0].init_dir, join_path(s.data_dir, "allocate"));
+  expect_pick(chooser.shows[0], "Select Allocation file", alloc_filter, 2,
+              join_path(s.data_dir, "allocate"));
   EXPECT_TRUE(at_program_dir());
   EXPECT_EQ(text_of(d.get(), "txtalloc"), data("allocate/us_xref.xrf"));
   ok();

@@ -11,9 +11,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -113,6 +115,33 @@ class InputDialogTest : public ::testing::Test {
   ScriptedChooser chooser;
 };
 
+// A fixture for one kind of dialog: SetUp seeds the scenario, then makes
+// (and usually opens) the dialog.
+template <class Dialog>
+class DialogTest : public InputDialogTest {
+ protected:
+  void make() { d = std::make_unique<Dialog>(sv, chooser); }
+  void make_open() {
+    make();
+    d->open_dialog();
+  }
+  void ok() { QTest::mouseClick(d->ok_button(), Qt::LeftButton); }
+  void cancel() { QTest::mouseClick(d->cancel_button(), Qt::LeftButton); }
+  std::unique_ptr<Dialog> d;
+};
+
+// The chooser was shown in its open form, a cancel reported as a failure,
+// with these settings.
+inline void expect_pick(const ChooserShow& show, const std::string& title,
+                        const std::string& filter, int filter_index, const std::string& init_dir) {
+  EXPECT_FALSE(show.save);
+  EXPECT_TRUE(show.cancel_error);
+  EXPECT_EQ(show.title, title);
+  EXPECT_EQ(show.filter, filter);
+  EXPECT_EQ(show.filter_index, filter_index);
+  EXPECT_EQ(show.init_dir, init_dir);
+}
+
 // Control lookup and user actions on a dialog.
 template <class T>
 T* control(QWidget* dialog, const QString& name) {
@@ -132,6 +161,12 @@ inline void set_text(QWidget* dialog, const QString& field, const std::string& t
 inline std::string text_of(QWidget* dialog, const QString& field) {
   auto* f = control<QLineEdit>(dialog, field);
   return f ? f->text().toStdString() : std::string();
+}
+
+// A caption as the user reads it: without its access-key marker.
+inline std::string shown(const QString& caption) {
+  QString text = caption;
+  return text.replace(QRegularExpression("&(.)"), "\\1").toStdString();
 }
 
 inline std::vector<std::string> lines_of(QWidget* dialog, const QString& list) {

@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QMenuBar>
 #include <QProcess>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -14,9 +15,13 @@
 namespace cv::test {
 namespace {
 
+using Make = std::function<std::unique_ptr<FileListDialog>(Services&, FileChooser&)>;
+
 struct Dialog {
   const char* name;
-  std::function<std::unique_ptr<FileListDialog>(Services&, FileChooser&)> make;
+  Make make;
+  std::vector<std::string> tab_order;  // the controls Tab visits, in order
+  std::string access_keys;             // the letters of its access keys, sorted
 };
 
 void PrintTo(const Dialog& d, std::ostream* os) {
@@ -24,20 +29,43 @@ void PrintTo(const Dialog& d, std::ostream* os) {
 }
 
 template <class D>
-Dialog dialog(const char* name) {
-  return {name, [](Services& sv, FileChooser& c) { return std::make_unique<D>(sv, c); }};
+Make with_chooser() {
+  return [](Services& sv, FileChooser& c) { return std::make_unique<D>(sv, c); };
 }
 
+const std::vector<std::string> factor_tabs = {"df_emfac0", "df_emfac1", "df_emfac2", "df_emfac3",
+                                              "df_emfac4", "df_emfac5", "df_emfac6", "df_emfac7",
+                                              "df_emfac8", "CmdLeave1", "CmdLeave0"};
+
 const Dialog dialogs[] = {
-    dialog<geoalloc>("geoalloc"),
-    dialog<frmtemporal>("frmtemporal"),
-    dialog<frmgrow>("frmgrow"),
-    dialog<frmEquip>("frmEquip"),
-    dialog<frmTech>("frmTech"),
-    dialog<Emiss>("Emiss"),
-    dialog<Deterior>("Deterior"),
-    {"frmActiv", [](Services& sv, FileChooser&) { return std::make_unique<frmActiv>(sv); }},
-    dialog<frmoptout>("frmoptout"),
+    {"geoalloc",
+     with_chooser<geoalloc>(),
+     {"lstalloc", "cmdAddDel0", "cmdAddDel1", "SelEdit", "Command1", "txtalloc", "cmdlookup",
+      "cmdfin0", "cmdfin1"},
+     "adfhlr"},
+    {"frmtemporal",
+     with_chooser<frmtemporal>(),
+     {"txtSeason", "cmdChange0", "txtRegion", "cmdChange1", "CmdLeave1", "CmdLeave0"},
+     "es"},
+    {"frmgrow",
+     with_chooser<frmgrow>(),
+     {"lstGrow", "CmdAdd", "CmdDel", "txtgrow", "Replace", "CmdLeave1", "CmdLeave0"},
+     "adrs"},
+    {"frmEquip",
+     with_chooser<frmEquip>(),
+     {"lstEquip", "CmdAdd", "CmdDel", "SelEdit", "Replace", "CmdLeave1", "CmdLeave0"},
+     "adr"},
+    {"frmTech", with_chooser<frmTech>(), {"txtTech", "Command1", "CmdLeave1", "CmdLeave0"}, "c"},
+    {"Emiss", with_chooser<Emiss>(), factor_tabs, "abcdfnprst"},
+    {"Deterior", with_chooser<Deterior>(), factor_tabs, "abcdfnprst"},
+    {"frmActiv",
+     [](Services& sv, FileChooser&) { return std::make_unique<frmActiv>(sv); },
+     {"txtTech", "CmdLeave1", "CmdLeave0"},
+     ""},
+    {"frmoptout",
+     with_chooser<frmoptout>(),
+     {"txtqsf", "cmdChange0", "txtnet", "cmdChange1", "CmdLeave1", "CmdLeave0"},
+     "nq"},
 };
 
 class LayoutTest : public InputDialogTest, public ::testing::WithParamInterface<Dialog> {};
@@ -87,6 +115,48 @@ TEST_P(LayoutTest, CaptionsFitAndControlsDoNotOverlap) {
     }
     QProcess::execute("import", {"-window", "root", base + "-screen.png"});
   }
+}
+
+TEST_P(LayoutTest, TabFollowsTheLayoutAndEndsWithOkAndCancel) {
+  auto d = GetParam().make(sv, chooser);
+  d->open_dialog();
+  std::vector<std::string> visited;
+  for (QWidget* w = d->nextInFocusChain(); w != d.get(); w = w->nextInFocusChain())
+    if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled())
+      visited.push_back(w->objectName().toStdString());
+  EXPECT_EQ(visited, GetParam().tab_order);
+}
+
+// The letter after a single '&', lower case; 0 for none.
+char access_key(const QString& caption) {
+  for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != '&') continue;
+    if (caption[i + 1] != '&') return caption[i + 1].toLower().toLatin1();
+    ++i;
+  }
+  return 0;
+}
+
+TEST_P(LayoutTest, AccessKeysAreDistinctAndLeadToAControl) {
+  auto d = GetParam().make(sv, chooser);
+  d->open_dialog();
+  std::string keys;
+  for (QWidget* w : d->findChildren<QWidget*>()) {
+    QString caption;
+    if (auto* l = qobject_cast<QLabel*>(w)) {
+      caption = l->text();
+      EXPECT_NE(l->buddy(), nullptr) << w->objectName().toStdString() << " captions no field";
+    } else if (auto* b = qobject_cast<QPushButton*>(w)) {
+      caption = b->text();
+    } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+      caption = g->title();
+    } else if (auto* m = qobject_cast<QMenuBar*>(w)) {
+      for (QAction* a : m->actions()) keys += access_key(a->text());
+    }
+    if (char k = access_key(caption)) keys += k;
+  }
+  std::sort(keys.begin(), keys.end());
+  EXPECT_EQ(keys, GetParam().access_keys) << "each letter once: no two controls share a key";
 }
 
 INSTANTIATE_TEST_SUITE_P(NineDialogs, LayoutTest, ::testing::ValuesIn(dialogs),

@@ -10,30 +10,24 @@
 namespace cv::test {
 namespace {
 
-class GrowthTest : public InputDialogTest {
+class GrowthTest : public DialogTest<frmgrow> {
  protected:
   void SetUp() override {
     InputDialogTest::SetUp();
     s.growth_files = {data("growth/a.grw"), data("growth/b.grw"), data("growth/c.grw")};
-    make();
+    make_open();
   }
-  void make() {
-    d = std::make_unique<frmgrow>(sv, chooser);
-    d->open_dialog();
-  }
-  void ok() { QTest::mouseClick(d->ok_button(), Qt::LeftButton); }
   void add_picked(const std::string& path) {
     chooser.setNextFileName(path);
     click(d.get(), "CmdAdd");
   }
   QLabel* caption() { return control<QLabel>(d.get(), "current_label"); }
   QLineEdit* field() { return control<QLineEdit>(d.get(), "txtgrow"); }
-  std::unique_ptr<frmgrow> d;
 };
 
 TEST_F(GrowthTest, ListsTheFilesAndOkStoresThemAndSetsTheFlag) {
   EXPECT_EQ(d->windowTitle(), "Growth");
-  EXPECT_EQ(caption()->text(), "Current Selection");
+  EXPECT_EQ(shown(caption()->text()), "Current Selection");
   EXPECT_EQ(lines_of(d.get(), "lstGrow"), s.growth_files);
   EXPECT_EQ(text_of(d.get(), "txtgrow"), "");
   auto before = s.growth_files;
@@ -125,11 +119,9 @@ TEST_F(GrowthTest, AddPicksInGrowthAndAFileAddedTwiceIsListedTwice) {
   wander();
   add_picked(data("growth/a.grw"));
   ASSERT_EQ(chooser.shows.size(), 1u);
-  EXPECT_TRUE(chooser.shows[0].cancel_error);
-  EXPECT_EQ(chooser.shows[0].title, "Select Allocation file");
-  EXPECT_EQ(chooser.shows[0].filter, "Growth Files (*.grw) | *.grw | All files (*.*) |  *.*");
-  EXPECT_EQ(chooser.shows[0].filter_index, 1);
-  EXPECT_EQ(chooser.shows[0].init_dir, join_path(s.data_dir, "growth"));
+  expect_pick(chooser.shows[0], "Select Allocation file",
+              "Growth Files (*.grw) | *.grw | All files (*.*) |  *.*", 1,
+              join_path(s.data_dir, "growth"));
   EXPECT_TRUE(at_program_dir());
   add_picked(data("growth/a.grw"));
   EXPECT_TRUE(host.messages.empty());
@@ -152,7 +144,7 @@ TEST_F(GrowthTest, DeleteRemovesEverySelectedEntry) {
   click_row(d.get(), "lstGrow", 2, Qt::ControlModifier);
   click(d.get(), "CmdDel");
   EXPECT_EQ(lines_of(d.get(), "lstGrow"), std::vector<std::string>{data("growth/b.grw")});
-  QTest::mouseClick(d->cancel_button(), Qt::LeftButton);
+  cancel();
   EXPECT_EQ(s.growth_files.size(), 3u);
   EXPECT_FALSE(s.growth_changed);
 }
@@ -167,7 +159,7 @@ TEST_F(GrowthTest, EmptyListCommitsNoFiles) {
   EXPECT_TRUE(s.growth_changed);
 }
 
-class PopulationTest : public InputDialogTest {
+class PopulationTest : public DialogTest<frmEquip> {
  protected:
   void SetUp() override {
     InputDialogTest::SetUp();
@@ -175,10 +167,8 @@ class PopulationTest : public InputDialogTest {
       s.pop_files.add(std::make_shared<AllocCls>(AllocCls{"Population File    : ", data(f)}),
                       data(f));
     copy_alloc_list(s.pop_files, s.pop_files_work);
-    d = std::make_unique<frmEquip>(sv, chooser);
-    d->open_dialog();
+    make_open();
   }
-  void ok() { QTest::mouseClick(d->ok_button(), Qt::LeftButton); }
   void add_picked(const std::string& path) {
     chooser.setNextFileName(path);
     click(d.get(), "CmdAdd");
@@ -193,7 +183,6 @@ class PopulationTest : public InputDialogTest {
     for (const auto& e : l.entries()) v.push_back(e.item->descriptor + "|" + e.item->allocfile);
     return v;
   }
-  std::unique_ptr<frmEquip> d;
 };
 
 TEST_F(PopulationTest, CommittedEntriesAllCarryThePopulationDescriptor) {
@@ -214,20 +203,40 @@ TEST_F(PopulationTest, AddPicksInPopAndRefusesAListedPathInAnotherCase) {
   wander();
   add_picked(upper(data("pop/nv.pop")));
   ASSERT_EQ(chooser.shows.size(), 1u);
-  EXPECT_TRUE(chooser.shows[0].cancel_error);
-  EXPECT_EQ(chooser.shows[0].title, "Select Allocation file");
-  EXPECT_EQ(chooser.shows[0].filter, "Equip Files (*.pop) | *.pop | All files (*.*) |  *.*");
-  EXPECT_EQ(chooser.shows[0].filter_index, 1);
-  EXPECT_EQ(chooser.shows[0].init_dir, join_path(s.data_dir, "pop"));
+  expect_pick(chooser.shows[0], "Select Allocation file",
+              "Equip Files (*.pop) | *.pop | All files (*.*) |  *.*", 1,
+              join_path(s.data_dir, "pop"));
   EXPECT_TRUE(at_program_dir()) << "restored before the duplicate test";
   EXPECT_EQ(texts(), std::vector<std::string>{upper(data("pop/nv.pop")) + " Already Selected"});
   EXPECT_EQ(lines_of(d.get(), "lstEquip").size(), 3u);
 }
 
 TEST_F(PopulationTest, AddOfAMissingFileAddsNothing) {
+  wander();
   add_picked(data("pop/zz.pop"));
   EXPECT_EQ(texts(), std::vector<std::string>{data("pop/zz.pop") + " does not exist."});
+  EXPECT_FALSE(at_program_dir()) << "restored only when the file exists";
   EXPECT_EQ(lines_of(d.get(), "lstEquip").size(), 3u);
+}
+
+TEST_F(PopulationTest, AWindows1252PathIsListedSelectedAndCommittedAsItsBytes) {
+  make_file(
+      "Data/Pop/Montr\xC3\xA9"
+      "al.pop");  // UTF-8 on disk
+  const std::string path = data(
+      "POP/MONTR\xC9"
+      "AL.POP");  // the path text
+  add_picked(path);
+  EXPECT_TRUE(host.messages.empty()) << testing::PrintToString(texts());
+  ASSERT_EQ(lines_of(d.get(), "lstEquip").size(), 4u);
+  EXPECT_EQ(control<QListWidget>(d.get(), "lstEquip")->item(3)->text(),
+            QString::fromStdString(data("POP/MONTR\u00c9"
+                                        "AL.POP")));
+  click_row(d.get(), "lstEquip", 3);
+  EXPECT_EQ(text_of(d.get(), "SelEdit"), data("POP/MONTR\u00c9"
+                                              "AL.POP"));
+  ok();
+  EXPECT_EQ(s.pop_files[3].allocfile, path);
 }
 
 TEST_F(PopulationTest, ReplaceAfterAddAndDeleteKeepsBothEdits) {
@@ -271,7 +280,7 @@ TEST_F(PopulationTest, DeleteSeveralAndCancelLeavesEverything) {
   click(d.get(), "CmdDel");
   EXPECT_EQ(lines_of(d.get(), "lstEquip"), std::vector<std::string>{data("pop/nv.pop")});
   add_picked(data("pop/AZ.POP"));
-  QTest::mouseClick(d->cancel_button(), Qt::LeftButton);
+  cancel();
   EXPECT_EQ(committed(s.pop_files), files);
   EXPECT_EQ(committed(s.pop_files_work), work);
   EXPECT_FALSE(s.pop_changed);
@@ -279,7 +288,7 @@ TEST_F(PopulationTest, DeleteSeveralAndCancelLeavesEverything) {
 
 TEST_F(PopulationTest, CancelRestoresAWorkingListTheRegionDialogChanged) {
   s.pop_files_work.clear();
-  QTest::mouseClick(d->cancel_button(), Qt::LeftButton);
+  cancel();
   EXPECT_EQ(committed(s.pop_files_work), committed(s.pop_files));
 }
 

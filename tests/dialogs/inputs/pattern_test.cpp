@@ -232,6 +232,14 @@ TEST_P(PatternTest, EnterActsAsOk) {
   EXPECT_TRUE(GetParam().arrived(*this)) << GetParam().snapshot(s);
 }
 
+TEST_P(PatternTest, EnterOnTheFocusedCancelButtonCancels) {
+  std::string before = open_and_edit();
+  QTest::keyClick(dialog->cancel_button(), Qt::Key_Return);
+  EXPECT_FALSE(dialog->isVisible());
+  EXPECT_TRUE(dialog->cancelled);
+  EXPECT_EQ(GetParam().snapshot(s), before);
+}
+
 TEST_P(PatternTest, CancelDiscardsTheEdit) {
   std::string before = open_and_edit();
   QTest::mouseClick(dialog->cancel_button(), Qt::LeftButton);

@@ -26,6 +26,21 @@ class ExistenceTest : public ::testing::Test {
     std::ofstream(root + "/Data/Allocate/.hidden.xrf") << "x";
     std::ofstream(root + "/top.alo") << "x";
     fs::create_directories(root + "/Data/Empty/only.dir");
+    fs::create_directories(root + "/Data/Plain");
+    std::ofstream(root + "/Data/Plain/README") << "x";
+    fs::create_directories(root + "/Data/.cache");
+    std::ofstream(root + "/Data/.cache/x.alo") << "x";
+    // Names on disk are UTF-8: "Donn\u00e9es/Caf\u00e9.alo".
+    fs::create_directories(root +
+                           "/Data/Donn\xC3\xA9"
+                           "es");
+    std::ofstream(root +
+                  "/Data/Donn\xC3\xA9"
+                  "es/Caf\xC3\xA9.alo")
+        << "x";
+    fs::create_directory_symlink(root + "/Data/Empty", root + "/Data/Allocate/linked.alo");
+    fs::create_symlink(root + "/Data/Allocate/gone.alo", root + "/Data/Allocate/broken.alo");
+    fs::create_symlink(root + "/Data/Allocate/ca_const.alo", root + "/Data/Plain/link.alo");
   }
   void TearDown() override {
     fs::remove_all(root);
@@ -62,7 +77,33 @@ INSTANTIATE_TEST_SUITE_P(
                       ExistCase{"/Data/Allocate", false}, ExistCase{"/Data/Allocate/", false},
                       ExistCase{"/Data/Empty/*", false},  // folders only
                       ExistCase{"/Data/Allocate/ca_const.al", false},
-                      ExistCase{"/Data/Nowhere/ca_const.alo", false}, ExistCase{"/top.alo", true}));
+                      ExistCase{"/Data/Nowhere/ca_const.alo", false}, ExistCase{"/top.alo", true},
+                      // "name.*" also finds a file without an extension
+                      ExistCase{"/Data/Plain/*.*", true}, ExistCase{"/Data/Plain/readme.*", true},
+                      ExistCase{"/Data/Plain/READ*", true}, ExistCase{"/Data/Empty/*.*", false},
+                      ExistCase{"/Data/Plain/readme.t*", false},
+                      // a hidden folder on the way hides nothing
+                      ExistCase{"/Data/.cache/X.ALO", true},
+                      // links: to a file found, to a folder or nowhere not
+                      ExistCase{"/Data/Plain/link.alo", true},
+                      ExistCase{"/Data/Allocate/linked.alo", false},
+                      ExistCase{"/Data/Allocate/broken.alo", false},
+                      // path texts are Windows-1252: e-acute is one character
+                      ExistCase{"/Data/Donn\xE9"
+                                "es/Caf\xE9.alo",
+                                true},
+                      ExistCase{"/DATA/DONN\xC9"
+                                "ES/CAF\xC9.ALO",
+                                true},
+                      ExistCase{"/Data/Donn\xE9"
+                                "es/Caf?.alo",
+                                true},
+                      ExistCase{"/Data/Donn\xE9"
+                                "es/Caf??.alo",
+                                false},
+                      ExistCase{"/Data/Donn\xC3\xA9"
+                                "es/Caf\xC3\xA9.alo",
+                                false}));
 
 TEST_F(ExistenceTest, EmptyPathPasses) {
   EXPECT_TRUE(input_file_exists(""));

@@ -8,21 +8,18 @@
 namespace cv::test {
 namespace {
 
-class TechTest : public InputDialogTest {
+class TechTest : public DialogTest<frmTech> {
  protected:
   void SetUp() override {
     InputDialogTest::SetUp();
     s.run_files[2] = data("tech/tech.dat");
-    d = std::make_unique<frmTech>(sv, chooser);
-    d->open_dialog();
+    make_open();
   }
-  void ok() { QTest::mouseClick(d->ok_button(), Qt::LeftButton); }
-  std::unique_ptr<frmTech> d;
 };
 
 TEST_F(TechTest, MisspeltPathShowsTheMessageAndTheStoredPathAgain) {
   EXPECT_EQ(d->windowTitle(), "Phase In");
-  EXPECT_EQ(control<QPushButton>(d.get(), "Command1")->text(), "Change...");
+  EXPECT_EQ(shown(control<QPushButton>(d.get(), "Command1")->text()), "Change...");
   set_text(d.get(), "txtTech", data("tech/tehc.dat"));
   ok();
   EXPECT_TRUE(d->isVisible());
@@ -40,11 +37,8 @@ TEST_F(TechTest, ChangePicksInTechWithoutATestAndOkStores) {
   chooser.setNextFileName(data("TECH/none.dat"));
   click(d.get(), "Command1");
   ASSERT_EQ(chooser.shows.size(), 1u);
-  EXPECT_TRUE(chooser.shows[0].cancel_error);
-  EXPECT_EQ(chooser.shows[0].title, "Select Phase in file");
-  EXPECT_EQ(chooser.shows[0].filter, "ALLOC (*.DAT) | *.DAT | All files (*.*) |  *.*");
-  EXPECT_EQ(chooser.shows[0].filter_index, 1);
-  EXPECT_EQ(chooser.shows[0].init_dir, join_path(s.data_dir, "TECH"));
+  expect_pick(chooser.shows[0], "Select Phase in file",
+              "ALLOC (*.DAT) | *.DAT | All files (*.*) |  *.*", 1, join_path(s.data_dir, "TECH"));
   EXPECT_TRUE(at_program_dir());
   EXPECT_TRUE(host.messages.empty());
   EXPECT_EQ(text_of(d.get(), "txtTech"), data("TECH/none.dat"));
@@ -64,6 +58,16 @@ TEST_F(TechTest, EmptyStoredPathLetsTheSecondOkClose) {
   ok();
   EXPECT_FALSE(d->isVisible());
   EXPECT_EQ(s.run_files[2], "");
+}
+
+TEST_F(TechTest, AWindows1252PathTypedInTheFieldIsFoundAndStored) {
+  make_file("Data/Tech/Caf\xC3\xA9.dat");  // UTF-8 on disk
+  control<QLineEdit>(d.get(), "txtTech")
+      ->setText(QString::fromStdString(data("TECH/CAF\u00c9.DAT")));
+  ok();
+  EXPECT_TRUE(host.messages.empty()) << testing::PrintToString(texts());
+  EXPECT_FALSE(d->isVisible());
+  EXPECT_EQ(s.run_files[2], data("TECH/CAF\xC9.DAT")) << "Windows-1252 in the state";
 }
 
 TEST_F(TechTest, CancelledPickLeavesTheFieldAndTheDirectory) {

@@ -9,27 +9,24 @@
 namespace cv::test {
 namespace {
 
-class TemporalTest : public InputDialogTest {
+class TemporalTest : public DialogTest<frmtemporal> {
  protected:
   void SetUp() override {
     InputDialogTest::SetUp();
     s.run_files[3] = data("season/Season.dat");
     s.run_files[4] = data("season/region.dat");
-    d = std::make_unique<frmtemporal>(sv, chooser);
-    d->open_dialog();
+    make_open();
   }
-  void ok() { QTest::mouseClick(d->ok_button(), Qt::LeftButton); }
-  std::unique_ptr<frmtemporal> d;
 };
 
 TEST_F(TemporalTest, ControlsAndButtonRoles) {
   EXPECT_EQ(d->windowTitle(), "Temporal Allocation");
   EXPECT_EQ(d->ok_button()->objectName(), "CmdLeave1");
   EXPECT_EQ(d->cancel_button()->objectName(), "CmdLeave0");
-  EXPECT_EQ(control<QLabel>(d.get(), "lblseason")->text(), "Seasonal File");
-  EXPECT_EQ(control<QLabel>(d.get(), "lblRegion")->text(), "Region File");
-  EXPECT_EQ(control<QPushButton>(d.get(), "cmdChange0")->text(), "<<Change");
-  EXPECT_EQ(control<QPushButton>(d.get(), "cmdChange1")->text(), "<<Change");
+  EXPECT_EQ(shown(control<QLabel>(d.get(), "lblseason")->text()), "Seasonal File");
+  EXPECT_EQ(shown(control<QLabel>(d.get(), "lblRegion")->text()), "Region File");
+  EXPECT_EQ(shown(control<QPushButton>(d.get(), "cmdChange0")->text()), "<<Change");
+  EXPECT_EQ(shown(control<QPushButton>(d.get(), "cmdChange1")->text()), "<<Change");
   EXPECT_EQ(text_of(d.get(), "txtSeason"), s.run_files[3]);
   EXPECT_EQ(text_of(d.get(), "txtRegion"), s.run_files[4]);
 }
@@ -64,12 +61,9 @@ TEST_F(TemporalTest, APickPutsAnyPathInTheFieldAndCausesTheNote) {
     chooser.setNextFileName(data("season/picked" + std::to_string(i) + ".dat"));
     click(d.get(), "cmdChange" + QString::number(i));
     ASSERT_EQ(chooser.shows.size(), static_cast<size_t>(i + 1));
-    const ChooserShow& show = chooser.shows[i];
-    EXPECT_TRUE(show.cancel_error);
-    EXPECT_EQ(show.title, "Select Allocation file");
-    EXPECT_EQ(show.filter, "DatA (*.dat) | *.dat | All files (*.*) |  *.*");
-    EXPECT_EQ(show.filter_index, 1);
-    EXPECT_EQ(show.init_dir, join_path(s.data_dir, "SEASON"));
+    expect_pick(chooser.shows[i], "Select Allocation file",
+                "DatA (*.dat) | *.dat | All files (*.*) |  *.*", 1,
+                join_path(s.data_dir, "SEASON"));
     EXPECT_TRUE(at_program_dir());
   }
   EXPECT_TRUE(host.messages.empty()) << "a pick runs no test";
@@ -99,7 +93,7 @@ TEST_F(TemporalTest, PicksThenCancelOrEscapeLeaveTheRunFiles) {
     if (escape)
       QTest::keyClick(control<QLineEdit>(d.get(), "txtSeason"), Qt::Key_Escape);
     else
-      QTest::mouseClick(d->cancel_button(), Qt::LeftButton);
+      cancel();
     EXPECT_FALSE(d->isVisible());
     EXPECT_EQ(s.run_files, before);
   }
@@ -115,24 +109,21 @@ TEST_F(TemporalTest, CancelledPickChangesNothing) {
   EXPECT_EQ(text_of(d.get(), "txtRegion"), s.run_files[4]);
 }
 
-class OptoutTest : public InputDialogTest {
+class OptoutTest : public DialogTest<frmoptout> {
  protected:
   void SetUp() override {
     InputDialogTest::SetUp();
     s.run_files[7] = root + "/Out/old.qsf";
     s.run_files[8] = root + "/Out/old.net";
-    d = std::make_unique<frmoptout>(sv, chooser);
-    d->open_dialog();
+    make_open();
   }
-  void ok() { QTest::mouseClick(d->ok_button(), Qt::LeftButton); }
-  std::unique_ptr<frmoptout> d;
 };
 
 TEST_F(OptoutTest, ControlsAndButtonRoles) {
   EXPECT_EQ(d->windowTitle(), "Optional Output");
   EXPECT_EQ(d->ok_button()->objectName(), "CmdLeave1");
-  EXPECT_EQ(control<QLabel>(d.get(), "lblqsf")->text(), "QSF File");
-  EXPECT_EQ(control<QLabel>(d.get(), "lblnet")->text(), "NET File");
+  EXPECT_EQ(shown(control<QLabel>(d.get(), "lblqsf")->text()), "QSF File");
+  EXPECT_EQ(shown(control<QLabel>(d.get(), "lblnet")->text()), "NET File");
   EXPECT_EQ(text_of(d.get(), "txtqsf"), s.run_files[7]);
   EXPECT_EQ(text_of(d.get(), "txtnet"), s.run_files[8]);
 }
@@ -147,14 +138,10 @@ TEST_F(OptoutTest, PicksStartInTheOutputFolderAndClearTheFileName) {
   chooser.setNextFileName(root + "/Out/new.net");
   click(d.get(), "cmdChange1");
   ASSERT_EQ(chooser.shows.size(), 2u);
-  EXPECT_EQ(chooser.shows[0].filter, "QSF (*.qsf) | *.qsf | All files (*.*) |  *.*");
-  EXPECT_EQ(chooser.shows[1].filter, "NET (*.net) | *.net | All files (*.*) |  *.*");
-  for (const ChooserShow& show : chooser.shows) {
-    EXPECT_TRUE(show.cancel_error);
-    EXPECT_EQ(show.title, "Select Output file");
-    EXPECT_EQ(show.filter_index, 1);
-    EXPECT_EQ(show.init_dir, s.out_data_dir);
-  }
+  expect_pick(chooser.shows[0], "Select Output file",
+              "QSF (*.qsf) | *.qsf | All files (*.*) |  *.*", 1, s.out_data_dir);
+  expect_pick(chooser.shows[1], "Select Output file",
+              "NET (*.net) | *.net | All files (*.*) |  *.*", 1, s.out_data_dir);
   EXPECT_EQ(chooser.shows[1].file_name, "") << "the next pick starts without a preset name";
   ok();
   EXPECT_TRUE(host.messages.empty()) << "outputs are never tested";
@@ -176,7 +163,7 @@ TEST_F(OptoutTest, CancelAfterPickingBothLeavesTheRunFiles) {
   click(d.get(), "cmdChange0");
   chooser.setNextFileName(root + "/Out/a.net");
   click(d.get(), "cmdChange1");
-  QTest::mouseClick(d->cancel_button(), Qt::LeftButton);
+  cancel();
   EXPECT_EQ(s.run_files[7], root + "/Out/old.qsf");
   EXPECT_EQ(s.run_files[8], root + "/Out/old.net");
 }
