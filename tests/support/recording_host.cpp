@@ -26,7 +26,9 @@ bool RecordingHost::ask_yes_no(const std::string& text, const std::string&) {
   return a;
 }
 
-void RecordingHost::set_busy(bool busy) { busy_depth += busy ? 1 : -1; }
+void RecordingHost::set_busy(bool busy) {
+  busy_depth += busy ? 1 : -1;
+}
 
 void RecordingHost::end_process(int code) {
   ended_with = code;
