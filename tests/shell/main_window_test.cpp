@@ -158,20 +158,42 @@ TEST_F(MainWindowTest, EscapeDoesNothing) {
   EXPECT_FALSE(host.ended_with);
 }
 
+// Ending runs in a death test: the host's end_process really ends the child
+// (nothing may be thrown through Qt's event and signal frames). The child is
+// forked, not started anew, so it writes region.txt of this installation,
+// which is read here once it has ended.
 TEST_F(MainWindowTest, ExitEndsThroughFini) {
+  GTEST_FLAG_SET(death_test_style, "fast");
   CVGui& w = started();
-  EXPECT_THROW(w.MnuExit->trigger(), ProcessEnded);
+  EXPECT_EXIT(
+      {
+        host.exit_on_end = true;
+        w.MnuExit->trigger();
+      },
+      ::testing::ExitedWithCode(0),
+      ::testing::AllOf(::testing::HasSubstr("log closed\n"),
+                       ::testing::HasSubstr(messages_report({}))));
   auto log = env.log_lines();
   ASSERT_GE(log.size(), 3u);
   EXPECT_EQ(log[log.size() - 2], "Ending run");
   EXPECT_EQ(log.back(), "****************************");
-  EXPECT_FALSE(host.log_channel().is_open());
 }
 
 TEST_F(MainWindowTest, ClosingTheWindowEndsThroughFini) {
+  GTEST_FLAG_SET(death_test_style, "fast");
   CVGui& w = started();
-  EXPECT_THROW(w.close(), ProcessEnded);
-  EXPECT_EQ(env.log_lines().back(), "****************************");
+  EXPECT_EXIT(
+      {
+        host.exit_on_end = true;
+        w.close();
+      },
+      ::testing::ExitedWithCode(0),
+      ::testing::AllOf(::testing::HasSubstr("log closed\n"),
+                       ::testing::HasSubstr(messages_report({}))));
+  auto log = env.log_lines();
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[log.size() - 2], "Ending run");
+  EXPECT_EQ(log.back(), "****************************");
 }
 
 TEST_F(MainWindowTest, ScenarioAndAdvancedItemsOpenWithoutMessages) {
