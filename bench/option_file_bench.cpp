@@ -24,6 +24,7 @@
 #include "state/scenario.h"
 #include "state/services.h"
 #include "state/text.h"
+#include "support/sample_option_lines.h"
 
 namespace {
 
@@ -64,6 +65,15 @@ class NoShell : public cv::ShellHooks {
   void select_option_file() override { throw cv::HostError(cv::err::dialog_cancelled); }
   void show_status() override {}
   void set_caption(const std::string&) override {}
+};
+
+// What a read or a write reaches of the program: the host, the shell's
+// hooks and the reports database engine.
+struct Program {
+  QuietHost host;
+  NoShell shell;
+  std::unique_ptr<cv::ReportsDb> db = cv::make_reports_db();
+  cv::Services services(cv::Scenario& s) { return {s, host, *db, shell}; }
 };
 
 struct County {
@@ -139,32 +149,14 @@ std::string region_line(const County& c) {
 // The option file: every owned packet, /REGION/ with every county, and
 // packets of other programs up to total_lines lines.
 std::vector<std::string> option_lines(const std::string& dir, const std::vector<County>& counties) {
-  std::vector<std::string> l = {
-      "Written by Calvane interface at 12/01/26 08:00:00",
-      "/OPTIONS/",
-      "Title 1            : Every county of the nation",
-      "Title 2            : Benchmark",
-      "Fuel RVP for gas   : 9.0",
-      "Oxygen Weight %    : 2.0",
-      "Gas sulfur %       : 0.0339",
-      "Diesel sulfur %    : 0.33",
-      "CNG/LPG sulfur %   : 0.003",
-      "Minimum temper. (F): 60",
-      "Maximum temper. (F): 84",
-      "Average temper. (F): 75",
-      "Altitude of region : LOW",
-      "/END/",
-      "/PERIOD/",
-      "Period type        : Annual",
-      "Summation type     : Typical day",
-      "Year of episode    : 2020",
-      "Season of year     : ",
-      "Month of year      : ",
-      "Weekday or weekend : Weekday",
-      "/END/",
-      "/REGION/",
-      "Region Level       : COUNTY",
-  };
+  std::vector<std::string> l = {"Written by Calvane interface at 12/01/26 08:00:00"};
+  for (auto& line : cv::test::sample_options_packet("Every county of the nation", "Benchmark"))
+    l.push_back(std::move(line));
+  for (const char* line :
+       {"/PERIOD/", "Period type        : Annual", "Summation type     : Typical day",
+        "Year of episode    : 2020", "Season of year     : ", "Month of year      : ",
+        "Weekday or weekend : Weekday", "/END/", "/REGION/", "Region Level       : COUNTY"})
+    l.push_back(line);
   for (const auto& c : counties) l.push_back(region_line(c));
   l.push_back("/END/");
   for (const char* s :
@@ -219,28 +211,28 @@ Model& model() {
 }
 
 // A read of big.opt into s, set up as the program sets it up.
-void read_big_file(cv::Scenario& s, QuietHost& host, NoShell& shell, cv::ReportsDb& db) {
+void read_big_file(cv::Scenario& s, Program& p) {
   cv::load_state_table(s);
   s.model_dir = model().dir;
   s.opt_dir = s.out_opt_dir = model().dir;
   s.opt_file = "big.opt";
   s.out_opt_file = "out.opt";
-  cv::Services sv{s, host, db, shell};
+  cv::Services sv = p.services(s);
   cv::read_option_file(sv);
   if (s.regions.size() != model().counties.size())
     throw std::runtime_error("the region validation kept " + std::to_string(s.regions.size()) +
                              " counties");
 }
 
-void write_big_file(cv::Scenario& s, QuietHost& host) {
-  if (!cv::write_option_file(s, host)) throw std::runtime_error("the write failed");
+void write_big_file(cv::Scenario& s, Program& p) {
+  if (!cv::write_option_file(s, p.host)) throw std::runtime_error("the write failed");
 }
 
 // One read of big.opt into a new scenario and one write of it to out.opt.
-void read_then_write(QuietHost& host, NoShell& shell, cv::ReportsDb& db) {
+void read_then_write(Program& p) {
   cv::Scenario s;
-  read_big_file(s, host, shell, db);
-  write_big_file(s, host);
+  read_big_file(s, p);
+  write_big_file(s, p);
 }
 
 // The same file copied line by line, as a plain program does it.
@@ -267,13 +259,11 @@ BENCHMARK(BM_PlainLineCopy)->Unit(benchmark::kMillisecond);
 // same iterations (goal: within 3x).
 void BM_ReadThenWriteOptionFile(benchmark::State& state) {
   model();
-  QuietHost host;
-  NoShell shell;
-  auto db = cv::make_reports_db();
+  Program p;
   double round_trip = 0, copy = 0;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
-    read_then_write(host, shell, *db);
+    read_then_write(p);
     double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.SetIterationTime(t);
     round_trip += t;
@@ -281,19 +271,17 @@ void BM_ReadThenWriteOptionFile(benchmark::State& state) {
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * total_lines));
   state.counters["x_plain_copy"] = round_trip / copy;
-  if (!host.messages.empty()) state.SkipWithError(host.messages.front().c_str());
+  if (!p.host.messages.empty()) state.SkipWithError(p.host.messages.front().c_str());
 }
 BENCHMARK(BM_ReadThenWriteOptionFile)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The two halves of the round trip on their own.
 void BM_ReadOptionFile(benchmark::State& state) {
   model();
-  QuietHost host;
-  NoShell shell;
-  auto db = cv::make_reports_db();
+  Program p;
   for (auto _ : state) {
     cv::Scenario s;
-    read_big_file(s, host, shell, *db);
+    read_big_file(s, p);
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * total_lines));
 }
@@ -301,26 +289,22 @@ BENCHMARK(BM_ReadOptionFile)->Unit(benchmark::kMillisecond);
 
 void BM_WriteOptionFile(benchmark::State& state) {
   model();
-  QuietHost host;
-  NoShell shell;
-  auto db = cv::make_reports_db();
+  Program p;
   cv::Scenario s;
-  read_big_file(s, host, shell, *db);
-  for (auto _ : state) write_big_file(s, host);
+  read_big_file(s, p);
+  for (auto _ : state) write_big_file(s, p);
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * total_lines));
 }
 BENCHMARK(BM_WriteOptionFile)->Unit(benchmark::kMillisecond);
 
 // validate_region over every county code (goal: all of them under 50 ms).
 void BM_ValidateRegionEveryCounty(benchmark::State& state) {
-  QuietHost host;
-  NoShell shell;
-  auto db = cv::make_reports_db();
+  Program p;
   cv::Scenario s;
   cv::load_state_table(s);
   s.model_dir = model().dir;
   s.region_level = 2;
-  cv::Services sv{s, host, *db, shell};
+  cv::Services sv = p.services(s);
   const auto& counties = model().counties;
   for (auto _ : state) {
     state.PauseTiming();
@@ -333,7 +317,7 @@ void BM_ValidateRegionEveryCounty(benchmark::State& state) {
     state.ResumeTiming();
     cv::validate_region(sv);
   }
-  if (s.regions.size() != counties.size() || !host.messages.empty())
+  if (s.regions.size() != counties.size() || !p.host.messages.empty())
     state.SkipWithError("the validation did not keep every county");
   state.counters["codes"] = static_cast<double>(counties.size());
   state.counters["per_code"] = benchmark::Counter(

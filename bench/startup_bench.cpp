@@ -1,22 +1,29 @@
 // Start-up of the program as a whole process: from starting it to the main
 // window shown with the demo option file read. Next to it, in the same run,
-// a process that only shows an empty Qt main window. Both are this same
-// executable started again in a child mode, so they load the same libraries;
-// the cv-gui child builds the main window exactly as cv-gui's main() does.
+// a process that only shows an empty Qt main window, and one that shows a
+// main window with a menu and a line of text (the first text shown is what
+// loads the fonts). All are this same executable started again in a child
+// mode, so they load the same libraries; the cv-gui child builds the program
+// exactly as cv-gui's main() does. Each child ends as soon as its window is
+// on the screen, without taking its objects down, as cv-gui ends.
 //
 // The platform is the one QT_QPA_PLATFORM names; without it, xcb when
 // DISPLAY is set and offscreen otherwise.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QWindow>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -25,11 +32,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/qt/qt_file_chooser.h"
-#include "platform/qt/qt_host.h"
-#include "platform/reports_db.h"
-#include "shell/cv_gui.h"
-#include "state/scenario.h"
+#include "shell/program.h"
+#include "support/demo_layout.h"
 
 extern char** environ;
 
@@ -37,6 +41,7 @@ namespace {
 
 constexpr const char* child_cvgui = "--child-cvgui";
 constexpr const char* child_empty = "--child-empty";
+constexpr const char* child_text = "--child-text";
 
 // Processes events until the window is on the screen (10 s at most).
 bool wait_exposed(QWidget& w) {
@@ -50,28 +55,37 @@ bool wait_exposed(QWidget& w) {
   return true;
 }
 
-int run_cvgui_child(int argc, char** argv, const std::string& home) {
-  QApplication app(argc, argv);
-  QApplication::setApplicationName("cv-gui");
-  cv::QtHost host(cv::choose_host_dirs(home, home));
-  cv::Scenario state;
-  std::unique_ptr<cv::ReportsDb> db = cv::make_reports_db();
-  cv::QtFileChooser maindlg;
-  cv::CVGui window(state, host, *db, maindlg);
-  maindlg.set_parent(&window);
-  window.startup();
-  window.show();
-  if (!wait_exposed(window)) return 2;
-  // The option file must have been read for the run to count.
-  return (!state.title1str.empty() && state.has_runfiles) ? 0 : 3;
+// Start-up ends with the window on the screen: the child then ends at once,
+// as cv-gui itself ends, without taking its objects down.
+[[noreturn]] void end_child(int status) {
+  std::fflush(nullptr);
+  ::_exit(status);
 }
 
-int run_empty_child(int argc, char** argv) {
+[[noreturn]] void run_cvgui_child(int argc, char** argv, const std::string& home) {
+  QApplication app(argc, argv);
+  cv::set_application_identity();
+  cv::Program program(cv::choose_host_dirs(home, home));
+  program.start();
+  if (!wait_exposed(program.window)) program.host.end_process(2);
+  // The option file must have been read for the run to count. The child
+  // ends as cv-gui does (through Fini): lock and log let go, objects left.
+  program.host.end_process((!program.state.title1str.empty() && program.state.has_runfiles) ? 0
+                                                                                            : 3);
+}
+
+// The reference: an empty main window; with text, a main window with a
+// menu and a line of text, which is where the fonts are first loaded.
+[[noreturn]] void run_empty_child(int argc, char** argv, bool with_text) {
   QApplication app(argc, argv);
   QMainWindow window;
   window.resize(640, 480);
+  if (with_text) {
+    window.menuBar()->addMenu("&File")->addAction("E&xit");
+    window.setCentralWidget(new QLabel("Simulation Run Title       : "));
+  }
   window.show();
-  return wait_exposed(window) ? 0 : 2;
+  end_child(wait_exposed(window) ? 0 : 2);
 }
 
 std::string self_exe() {
@@ -79,8 +93,10 @@ std::string self_exe() {
 }
 
 // Starts this executable in a child mode and waits for it; its exit status,
-// or -1 when it had to be stopped after 30 s.
-int run_child(const std::vector<std::string>& args) {
+// or -1 when it had to be stopped after 30 s. cpu_seconds receives the
+// processor time the child used (user and system): a figure that other
+// work on the machine disturbs less than the elapsed time.
+int run_child(const std::vector<std::string>& args, double& cpu_seconds) {
   std::string exe = self_exe();
   std::vector<char*> argv{exe.data()};
   std::vector<std::string> copy = args;
@@ -90,8 +106,9 @@ int run_child(const std::vector<std::string>& args) {
   if (::posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   int status = 0;
+  struct rusage usage {};
   for (;;) {
-    pid_t r = ::waitpid(pid, &status, WNOHANG);
+    pid_t r = ::wait4(pid, &status, WNOHANG, &usage);
     if (r == pid) break;
     if (std::chrono::steady_clock::now() > deadline) {
       ::kill(pid, SIGKILL);
@@ -100,6 +117,8 @@ int run_child(const std::vector<std::string>& args) {
     }
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
+  auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+  cpu_seconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -110,9 +129,7 @@ const std::string& demo_home() {
   if (laid_out_demo.empty()) {
     std::string dir = (std::filesystem::temp_directory_path() / "cv-gui-bench-XXXXXX").string();
     if (!::mkdtemp(dir.data())) return laid_out_demo;
-    std::string cmd = std::string("'") + CVGUI_SOURCE_DIR + "/scripts/lay-out-demo' '" + dir +
-                      "' '" + CVGUI_BINARY_DIR + "' >/dev/null";
-    if (std::system(cmd.c_str()) == 0)
+    if (cv::test::lay_out_demo(dir))
       laid_out_demo = dir;
     else
       std::filesystem::remove_all(dir);
@@ -120,18 +137,29 @@ const std::string& demo_home() {
   return laid_out_demo;
 }
 
+// The elapsed time per start (the benchmark's time) and, as the counter
+// child_cpu_ms, the child's processor time per start.
 void measure(benchmark::State& state, const std::vector<std::string>& args) {
+  double cpu_total = 0;
   for (auto _ : state) {
-    int rc = run_child(args);
+    double cpu = 0;
+    int rc = run_child(args, cpu);
     if (rc != 0) {
       state.SkipWithError(("child ended with status " + std::to_string(rc)).c_str());
       break;
     }
+    cpu_total += cpu;
   }
+  state.counters["child_cpu_ms"] =
+      benchmark::Counter(cpu_total * 1000, benchmark::Counter::kAvgIterations);
 }
 
 void BM_EmptyQtMainWindowProcess(benchmark::State& state) {
   measure(state, {child_empty});
+}
+
+void BM_QtMainWindowWithTextProcess(benchmark::State& state) {
+  measure(state, {child_text});
 }
 
 void BM_CvGuiStartupProcess(benchmark::State& state) {
@@ -144,6 +172,7 @@ void BM_CvGuiStartupProcess(benchmark::State& state) {
 }
 
 BENCHMARK(BM_EmptyQtMainWindowProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+BENCHMARK(BM_QtMainWindowWithTextProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_CvGuiStartupProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
 }  // namespace
@@ -153,11 +182,12 @@ int main(int argc, char** argv) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   if (argc >= 3 && std::strcmp(argv[1], child_cvgui) == 0) {
     int qt_argc = 1;
-    return run_cvgui_child(qt_argc, argv, argv[2]);
+    run_cvgui_child(qt_argc, argv, argv[2]);
   }
-  if (argc >= 2 && std::strcmp(argv[1], child_empty) == 0) {
+  if (argc >= 2 &&
+      (std::strcmp(argv[1], child_empty) == 0 || std::strcmp(argv[1], child_text) == 0)) {
     int qt_argc = 1;
-    return run_empty_child(qt_argc, argv);
+    run_empty_child(qt_argc, argv, std::strcmp(argv[1], child_text) == 0);
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -76,7 +76,7 @@ std::string trim_trailing_separator(std::string text) {
 }  // namespace
 
 std::string existing_file(const std::string& text) {
-  auto native = native_path(absolute_path(text));
+  auto native = argument_native(text);
   std::error_code ec;
   if (!native || !fsys::exists(*native, ec)) throw CliError("no such file: " + text);
   if (!is_file(*native)) throw CliError("not a file: " + text);
@@ -126,13 +126,29 @@ std::string absolute_path(const std::string& text) {
   return p;
 }
 
+std::optional<std::string> argument_native(const std::string& text) {
+  std::string absolute = absolute_path(text);
+  std::string as_text = path_text(absolute);
+  // A path Windows-1252 cannot spell is taken as it is.
+  if (cp1252_to_utf8(as_text) != absolute) return absolute;
+  return native_path(as_text);
+}
+
+std::string scenario_path_text(const std::string& path, const std::string& given) {
+  std::string text = path_text(path);
+  if (cp1252_to_utf8(text) != path)
+    throw CliError("the path of " + given + " has characters that Windows-1252 cannot hold");
+  return text;
+}
+
 Session::Session(const Arguments& args, bool echo)
     : file_native_(existing_file(args.file)),
       host(echo),
       db(make_reports_db(),
          args.db ? std::optional<std::string>(existing_file(*args.db)) : std::nullopt) {
   // Arguments are the terminal's UTF-8; the scenario holds Windows-1252.
-  std::string file = absolute_path(args.file);
+  const std::string file = absolute_path(args.file);
+  scenario_path_text(file, args.file);
   if (has_drive(file)) {
     state.opt_dir = path_text(dir_part(file));
     state.opt_file = path_text(file_part(file));
@@ -141,8 +157,11 @@ Session::Session(const Arguments& args, bool echo)
     state.opt_dir = path_text(p.parent_path().string());
     state.opt_file = path_text(p.filename().string());
   }
-  state.model_dir = args.model_dir ? path_text(absolute_path(*args.model_dir)) : state.opt_dir;
-  if (args.data_dir) state.data_dir = path_text(absolute_path(*args.data_dir));
+  state.model_dir = args.model_dir
+                        ? scenario_path_text(absolute_path(*args.model_dir), *args.model_dir)
+                        : state.opt_dir;
+  if (args.data_dir)
+    state.data_dir = scenario_path_text(absolute_path(*args.data_dir), *args.data_dir);
   state.case_insensitive_fs = args.case_insensitive;
 }
 

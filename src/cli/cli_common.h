@@ -53,6 +53,17 @@ Arguments parse_arguments(int argc, char** argv, const CommandOptions& accepted)
 std::string absolute_path(const std::string& text);
 bool has_drive(const std::string& text);
 
+// The native path a path given on the command line names: made absolute, a
+// drive letter resolved through the drive map, components matched without
+// regard to case as the program matches them. nullopt when the drive is not
+// mapped.
+std::optional<std::string> argument_native(const std::string& text);
+
+// The path text (Windows-1252, as the scenario holds paths) of an absolute
+// path of the command line (absolute_path) or of the host. Throws CliError,
+// naming given, when a character of it has no Windows-1252 form.
+std::string scenario_path_text(const std::string& path, const std::string& given);
+
 // The reports database of a run: the engine, opened at --db when given
 // (whatever path the program would open), else where the program opens it.
 class PinnedReportsDb : public ReportsDb {
@@ -74,8 +85,8 @@ class PinnedReportsDb : public ReportsDb {
   std::optional<std::string> path_;
 };
 
-// The native path of an existing ordinary file given on the command line;
-// else a CliError ("no such file: ...", "not a file: ...").
+// The native path (argument_native) of an existing ordinary file given on
+// the command line; else a CliError ("no such file: ...", "not a file: ...").
 std::string existing_file(const std::string& text);
 
 // One run of a command over FILE.

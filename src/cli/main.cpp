@@ -18,13 +18,14 @@ constexpr const char* usage_text =
     "[--case-insensitive]\n"
     "  cv-opt save FILE --out OUT [--model-dir DIR] [--data-dir DIR] [--db PATH] "
     "[--state STATE.json] [--case-insensitive]\n"
-    "  cv-opt sql --db PATH \"QUERY\"\n"
+    "  cv-opt sql --db PATH \"QUERY\" [--param VALUE]...\n"
     "\n"
     "  show   reads FILE as the program does and prints the scenario; --json prints one\n"
     "         JSON object with every state value and the messages the reader raised\n"
     "  save   reads FILE, replaces the values given in STATE.json (the shape of show --json,\n"
     "         any subset of its keys; \"-\" reads stdin) and writes OUT with FILE as template\n"
-    "  sql    runs a read-only query on a reports database and prints the rows\n"
+    "  sql    runs a read-only query (Jet SQL; each ? takes the next --param value) on a\n"
+    "         reports database and prints the column names and rows, tab-separated\n"
     "\n"
     "  --model-dir DIR      the model directory (default: FILE's directory)\n"
     "  --data-dir DIR       the data directory\n"
@@ -32,8 +33,8 @@ constexpr const char* usage_text =
     "  --case-insensitive   upper-case file names on read and lower-case them on write, as\n"
     "                       on a case-insensitive host (also CV_CASE_INSENSITIVE=1)\n"
     "\n"
-    "show and save exit with 0 when done, 1 on a failure, 2 when the option file reader\n"
-    "ended the program (its message is on stderr).\n";
+    "Exit status: 0 done; 1 a failure or a wrong command line (the reason on stderr);\n"
+    "2 (show and save) the option file reader ended the program (its message is on stderr).\n";
 
 using Command = int (*)(int, char**);
 

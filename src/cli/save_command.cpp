@@ -11,7 +11,6 @@
 #include "cli/cli_common.h"
 #include "cli/commands.h"
 #include "cli/scenario_json.h"
-#include "platform/fs.h"
 #include "state/errors.h"
 #include "state/option_writer.h"
 #include "state/text.h"
@@ -65,7 +64,7 @@ Json load_state(const std::string& name) {
 
 // The native path the writer would create for OUT.
 std::string out_native(const std::string& out) {
-  auto native = native_path(absolute_path(out));
+  auto native = argument_native(out);
   if (!native) throw CliError("cannot write " + out + ": its drive is not mapped");
   std::error_code ec;
   if (fsys::is_directory(*native, ec))
@@ -84,15 +83,16 @@ bool same_file(const std::string& a, const std::string& b) {
 void write_out(Session& session, const std::string& out, const std::string& target) {
   Scenario& s = session.state;
   std::string dir = fsys::path(target).parent_path().string();
+  std::string dir_text = scenario_path_text(dir, out);  // the writer takes path texts
   std::string temp;
   try {
-    temp = temp_option_name(dir);
+    temp = temp_option_name(dir_text);
   } catch (const HostError& e) {
     throw CliError("cannot write " + out + ": " + e.text() + " (" + std::to_string(e.number()) +
                    ")");
   }
   std::string temp_path = (fsys::path(dir) / temp).string();
-  s.out_opt_dir = dir;
+  s.out_opt_dir = dir_text;
   s.out_opt_file = temp;
   // A failure is reported below, in one line with its number.
   session.host.set_echo(false);

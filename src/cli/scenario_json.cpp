@@ -23,7 +23,11 @@ std::string read_text(const Json& j, const std::string& key) {
   for (unsigned char c : utf8)
     if (c < 0x20 && c != '\t')
       throw StateJsonError(key, "line breaks and control characters are not allowed");
-  return utf8_to_cp1252(utf8);
+  std::string text = utf8_to_cp1252(utf8);
+  // A character without a Windows-1252 form would be written as '?'.
+  if (cp1252_to_utf8(text) != utf8)
+    throw StateJsonError(key, "has characters that Windows-1252 cannot hold");
+  return text;
 }
 
 bool read_flag(const Json& j, const std::string& key) {
@@ -150,7 +154,7 @@ AllocList read_alloc_list(const Json& j, const std::string& key) {
   return list;
 }
 
-template <AllocList Scenario::*List, AllocList Scenario::*Work>
+template <AllocList Scenario::*List>
 Json get_alloc(const Scenario& s) {
   return alloc_json(s.*List);
 }
@@ -226,27 +230,16 @@ struct Field {
   void (*set)(const Json&, Scenario&, const std::string&);
 };
 
-#define CV_TEXT(name)                                               \
-  Field {                                                           \
-#name, get_text < &Scenario::name>, set_text < &Scenario::name> \
-  }
-#define CV_FLAG(name)                                               \
-  Field {                                                           \
-#name, get_flag < &Scenario::name>, set_flag < &Scenario::name> \
-  }
-#define CV_INT(name, max)                                                   \
-  Field {                                                                   \
-#name, get_int < &Scenario::name, max>, set_int < &Scenario::name, max> \
-  }
-#define CV_TEXTS9(name)                                                 \
-  Field {                                                               \
-#name, get_texts9 < &Scenario::name>, set_texts9 < &Scenario::name> \
-  }
-#define CV_ALLOC(name, work)                                                           \
-  Field {                                                                              \
-#name, get_alloc < &Scenario::name, &Scenario::work>, set_alloc < &Scenario::name, \
-        &Scenario::work>                                                               \
-  }
+// One entry of the table below per kind of value, named as the state names it.
+// clang-format off
+#define CV_TEXT(name) Field{#name, get_text<&Scenario::name>, set_text<&Scenario::name>}
+#define CV_FLAG(name) Field{#name, get_flag<&Scenario::name>, set_flag<&Scenario::name>}
+#define CV_INT(name, max) \
+  Field{#name, get_int<&Scenario::name, max>, set_int<&Scenario::name, max>}
+#define CV_TEXTS9(name) Field{#name, get_texts9<&Scenario::name>, set_texts9<&Scenario::name>}
+#define CV_ALLOC(name, work) \
+  Field{#name, get_alloc<&Scenario::name>, set_alloc<&Scenario::name, &Scenario::work>}
+// clang-format on
 
 // Every key, in the order shown.
 const Field fields[] = {

@@ -12,22 +12,11 @@ namespace cv::cli {
 
 namespace {
 
-const char* const period_type_words[] = {"Annual", "Monthly", "Seasonal"};
-const char* const sum_type_words[] = {"Typical day", "Period total"};
-const char* const season_words[] = {"Winter", "Spring", "Summer", "Autumn"};
-const char* const month_words[] = {"January",   "February", "March",    "April",
-                                   "May",       "June",     "July",     "August",
-                                   "September", "October",  "November", "December"};
-const char* const day_words[] = {"Weekday", "Weekend"};
-const char* const region_level_words[] = {"50STATE", "STATE", "COUNTY", "US TOTAL"};
-
+// The word for value i of a table; a value outside it shows as "(i)".
 template <size_t N>
-std::string word(const char* const (&words)[N], int i) {
-  if (i >= 0 && static_cast<size_t>(i) < N) return words[i];
-  std::string text = "(";
-  text += std::to_string(i);
-  text += ')';
-  return text;
+std::string word(const std::array<const char*, N>& words, int i) {
+  if (const char* w = word_for(words, i)) return w;
+  return '(' + std::to_string(i) + ')';
 }
 
 class Printer {

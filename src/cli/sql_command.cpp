@@ -14,7 +14,6 @@
 #include "cli/cli_common.h"
 #include "cli/commands.h"
 #include "platform/db/engine.h"
-#include "platform/fs.h"
 #include "platform/reports_db.h"
 #include "state/text.h"
 
@@ -28,34 +27,25 @@ struct SqlArgs {
   std::vector<std::string> params;
 };
 
-constexpr const char* usage =
-    "usage: cv-opt sql --db PATH \"QUERY\" [--param VALUE]...\n"
-    "Runs QUERY (Jet SQL; each ? takes the next --param value) on the reports database at\n"
-    "PATH and prints the column names and the records, tab-separated.\n";
-
-// False (and a message on stderr) when the arguments are not usable.
-bool parse_args(int argc, char** argv, SqlArgs& args) {
+// Throws UsageError for arguments that cannot be used, HelpRequested for --help.
+SqlArgs parse_args(int argc, char** argv) {
+  SqlArgs args;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if ((a == "--db" || a == "--param") && i + 1 < argc) {
+    if (a == "--help" || a == "-h") throw HelpRequested{};
+    if (a == "--db" || a == "--param") {
+      if (i + 1 >= argc) throw UsageError(a + " needs a value");
       (a == "--db" ? args.db_path : args.params.emplace_back()) = argv[++i];
-    } else if (a == "--db" || a == "--param") {
-      std::cerr << "cv-opt sql: " << a << " needs a value\n";
-      return false;
     } else if (!args.has_query && (a.empty() || a[0] != '-')) {
       args.query = a;
       args.has_query = true;
     } else {
-      std::cerr << "cv-opt sql: unexpected argument '" << a << "'\n";
-      return false;
+      throw UsageError("unexpected argument '" + a + "'");
     }
   }
-  if (args.db_path.empty() || !args.has_query) {
-    std::cerr << "cv-opt sql: " << (args.db_path.empty() ? "--db PATH" : "a query")
-              << " is missing\n";
-    return false;
-  }
-  return true;
+  if (args.db_path.empty()) throw UsageError("--db PATH is missing");
+  if (!args.has_query) throw UsageError("a query is missing");
+  return args;
 }
 
 std::string printable(const std::string& cp1252) {
@@ -83,14 +73,6 @@ void print_result(Recordset& rs, std::ostream& out) {
   }
 }
 
-// The database as the other commands take their paths: a drive letter
-// goes through the drive map, a folder or file name that differs only in
-// case is found. A path that leads nowhere is opened as written, so that
-// the engine names the failure.
-std::string db_native_path(const std::string& text) {
-  return native_path(path_text(absolute_path(text))).value_or(text);
-}
-
 void print_failure(const DbError& e, const std::string& after) {
   std::cerr << "cv-opt sql: " << cp1252_to_utf8(e.text()) << after << " (error " << e.number()
             << ")\n";
@@ -99,21 +81,16 @@ void print_failure(const DbError& e, const std::string& after) {
 }  // namespace
 
 int sql_main(int argc, char** argv) {
-  SqlArgs args;
-  if (argc > 1 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
-    std::cout << usage;
-    return 0;
-  }
-  if (!parse_args(argc, argv, args)) {
-    std::cerr << usage;
-    return 2;
-  }
+  const SqlArgs args = parse_args(argc, argv);
   auto db = db::make_engine({.select_only = true});  // a tool to look, not to change
   try {
-    db->open(db_native_path(args.db_path));
+    // A drive letter goes through the drive map and names are matched without
+    // regard to case, as for the other commands; a path that leads nowhere is
+    // opened as written, so that the engine names the failure.
+    db->open(argument_native(args.db_path).value_or(args.db_path));
   } catch (const DbError& e) {
     print_failure(e, args.db_path);  // open failures name the file after their text
-    return 1;
+    return exit_failure;
   }
   try {
     std::vector<std::string> params;
@@ -123,10 +100,11 @@ int sql_main(int argc, char** argv) {
   } catch (const DbError& e) {
     print_failure(e, "");
     db->close();
-    return 1;
+    return exit_failure;
   }
   db->close();
-  return 0;
+  std::cout.flush();
+  return std::cout ? exit_ok : exit_failure;
 }
 
 }  // namespace cv::cli

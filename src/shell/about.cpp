@@ -9,6 +9,7 @@
 #include "platform/fs.h"
 #include "platform/host.h"
 #include "platform/qt/qt_text.h"
+#include "shell/logo.h"
 #include "shell/version.h"
 
 namespace cv {
@@ -30,7 +31,7 @@ about::about(Host& host, QWidget* parent) : SmallWindow(parent) {
   auto* layout = new QVBoxLayout(this);
 
   auto* logo = new QLabel;
-  logo->setPixmap(QPixmap(":/cvgui/logo.png"));
+  logo->setPixmap(logo_pixmap());
   layout->addWidget(logo, 0, Qt::AlignHCenter);
 
   Label1 = new QLabel("Calvane Model Interface ");
@@ -45,16 +46,14 @@ about::about(Host& host, QWidget* parent) : SmallWindow(parent) {
   VerLbl->setObjectName("VerLbl");
   layout->addWidget(VerLbl, 0, Qt::AlignHCenter);
 
-  std::string program = QCoreApplication::applicationFilePath().toStdString();
+  // The program's native path (UTF-8) as a path text, like every path shown.
+  std::string program = path_text(QCoreApplication::applicationFilePath().toStdString());
   DateLbl = new QLabel(to_qt(program_date_text(host, program)));
   DateLbl->setObjectName("DateLbl");
   DateLbl->setTextFormat(Qt::PlainText);
   layout->addWidget(DateLbl, 0, Qt::AlignHCenter);
 
-  Command1 = new QPushButton("OK");
-  Command1->setObjectName("Command1");
-  Command1->setDefault(true);
-  connect(Command1, &QPushButton::clicked, this, &QWidget::close);
+  Command1 = make_ok_button();
   layout->addWidget(Command1, 0, Qt::AlignHCenter);
   adjustSize();
 }

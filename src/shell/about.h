@@ -28,7 +28,8 @@ class about : public SmallWindow {
 
 // "Version " + major + "." + minor + "." + revision.
 std::string version_text();
-// The program file's full path, two blanks and the file's time of last change.
+// The program file's full path (a path text), two blanks and the file's
+// time of last change.
 std::string program_date_text(Host& host, const std::string& program_path);
 
 }  // namespace cv

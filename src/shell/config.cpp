@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <fstream>
 
+#include "shell/shell_paths.h"
 #include "state/errors.h"
 #include "state/scenario.h"
 #include "state/text.h"
@@ -46,20 +47,6 @@ std::string main_caption(const std::string& opt_file) {
 
 std::string chosen_dir(const std::string& path) {
   return dir_part(path);
-}
-
-int error_number_for_errno(int e) {
-  switch (e) {
-    case ENOENT: return err::path_not_found;
-    case EACCES:
-    case EPERM:
-    case EROFS: return err::permission_denied;
-    case ENOSPC:
-    case EDQUOT: return err::disk_full;
-    case EISDIR:
-    case ENOTDIR: return 75;
-    default: return err::io_error;
-  }
 }
 
 }  // namespace cv

@@ -33,7 +33,4 @@ std::string main_caption(const std::string& opt_file);
 // separator before it.
 std::string chosen_dir(const std::string& path);
 
-// The failure number for a system error code.
-int error_number_for_errno(int e);
-
 }  // namespace cv

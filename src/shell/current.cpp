@@ -51,10 +51,7 @@ Current::Current(const Scenario& s, QWidget* parent) : SmallWindow(parent) {
     *row.label = label;
   }
 
-  Command1 = new QPushButton("OK");
-  Command1->setObjectName("Command1");
-  Command1->setDefault(true);
-  connect(Command1, &QPushButton::clicked, this, &QWidget::close);
+  Command1 = make_ok_button();
   layout->addWidget(Command1, 0, Qt::AlignHCenter);
   adjustSize();
 }

@@ -1,11 +1,5 @@
 #include "shell/cv_gui.h"
 
-#include "dialogs/inputs/advanced_dialogs.h"
-#include "dialogs/scenario/options.h"
-#include "dialogs/scenario/period.h"
-#include "dialogs/scenario/region.h"
-#include "dialogs/scenario/sources.h"
-
 #include <QAction>
 #include <QCloseEvent>
 #include <QFontDatabase>
@@ -18,6 +12,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "dialogs/inputs/advanced_dialogs.h"
+#include "dialogs/scenario/options.h"
+#include "dialogs/scenario/period.h"
+#include "dialogs/scenario/region.h"
+#include "dialogs/scenario/sources.h"
 #include "platform/file_chooser.h"
 #include "platform/fs.h"
 #include "platform/host.h"
@@ -27,6 +26,7 @@
 #include "shell/config.h"
 #include "shell/current.h"
 #include "shell/frmdiag.h"
+#include "shell/logo.h"
 #include "shell/model_run.h"
 #include "shell/reports_command.h"
 #include "shell/status_text.h"
@@ -106,12 +106,7 @@ void show_small_window(QPointer<W>& window, QWidget* parent, Args&&... args) {
 }  // namespace
 
 CVGui::CVGui(Scenario& state, Host& host, ReportsDb& db, FileChooser& maindlg, QWidget* parent)
-    : QMainWindow(parent),
-      s_(state),
-      host_(host),
-      db_(db),
-      maindlg_(maindlg),
-      sv_{state, host, db, *this} {
+    : QMainWindow(parent), s_(state), host_(host), maindlg_(maindlg), sv_{state, host, db, *this} {
   init_shell_resources();
   setObjectName("CVGui");
   setWindowTitle(QString::fromUtf8(app_title_text));
@@ -120,15 +115,13 @@ CVGui::CVGui(Scenario& state, Host& host, ReportsDb& db, FileChooser& maindlg, Q
   connect_dialogs();
 }
 
-
-
 void CVGui::build_controls() {
   auto* central = new QWidget;
   auto* layout = new QVBoxLayout(central);
 
   Picture1 = new QLabel;
   Picture1->setObjectName("Picture1");
-  Picture1->setPixmap(QPixmap(":/cvgui/logo.png"));
+  Picture1->setPixmap(logo_pixmap());
   Picture1->setFixedSize(Picture1->sizeHint());
   layout->addWidget(Picture1, 0, Qt::AlignHCenter);
 

@@ -158,7 +158,6 @@ class CVGui : public QMainWindow, public ShellHooks {
 
   Scenario& s_;
   Host& host_;
-  ReportsDb& db_;
   FileChooser& maindlg_;
   Services sv_;
 

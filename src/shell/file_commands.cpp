@@ -11,6 +11,7 @@
 #include "shell/busy_pointer.h"
 #include "shell/config.h"
 #include "shell/cv_gui.h"
+#include "shell/shell_paths.h"
 #include "state/errors.h"
 #include "state/option_reader.h"
 #include "state/option_writer.h"
@@ -21,12 +22,6 @@ namespace cv {
 namespace {
 
 const char* const file_command_filter = "Option files (*.opt)| *.opt |All files (*.*) | *.*";
-
-std::string native_or_throw(const std::string& path_text) {
-  auto p = native_path(path_text);
-  if (!p || p->empty()) throw HostError(err::path_not_found);
-  return *p;
-}
 
 // Whether two path texts name the same file: the same file system entry
 // when the target exists, else the same resolved path.

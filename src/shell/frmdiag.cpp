@@ -42,10 +42,7 @@ frmdiag::frmdiag(const Scenario& s, QWidget* parent) : SmallWindow(parent) {
   Lstdiag = new QListWidget(this);
   Lstdiag->setObjectName("Lstdiag");
   Lstdiag->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  Command1 = new QPushButton("OK", this);
-  Command1->setObjectName("Command1");
-  Command1->setDefault(true);
-  connect(Command1, &QPushButton::clicked, this, &QWidget::close);
+  Command1 = make_ok_button();
 
   QScreen* screen = QGuiApplication::primaryScreen();
   QSize area = screen ? screen->geometry().size() : QSize(1024, 768);

@@ -7,6 +7,8 @@
 
 #include "platform/fs.h"
 #include "platform/host.h"
+#include "shell/busy_pointer.h"
+#include "shell/shell_paths.h"
 #include "state/errors.h"
 #include "state/scenario.h"
 #include "state/services.h"
@@ -21,61 +23,22 @@ constexpr const char* program_info_file_name = "calvane.pif";
 // a processor busy. Window events are processed before every check.
 constexpr auto poll_interval = std::chrono::milliseconds(25);
 
-// The native path of a path text; a text that cannot be mapped is kept as
-// spelled, so that using it fails like a missing file.
-std::string native_or_spelled(const std::string& text) {
-  return native_path(text).value_or(text);
-}
-
 std::string absolute_native(const std::string& text, const std::string& current_dir) {
   std::string p = native_or_spelled(text);
   if (p.empty() || p[0] == '/' || current_dir.empty()) return p;
   return current_dir + "/" + p;
 }
 
-int number_for_errno(int e) {
-  switch (e) {
-    case ENOENT:
-    case ENOTDIR: return err::path_not_found;
-    case EACCES:
-    case EPERM:
-    case EROFS: return err::permission_denied;
-    case ENOSPC: return err::disk_full;
-    default: return err::io_error;
-  }
-}
-
 void write_command_file(const Scenario& s) {
   const std::string path = native_or_spelled(join_path(s.model_dir, command_file_name));
   const std::string text = command_file_text(s);
   std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) throw HostError(number_for_errno(errno));
+  if (!f) throw HostError(error_number_for_errno(errno));
   bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
   int write_errno = errno;
   ok = (std::fclose(f) == 0) && ok;
-  if (!ok) throw HostError(number_for_errno(write_errno ? write_errno : errno));
+  if (!ok) throw HostError(error_number_for_errno(write_errno ? write_errno : errno));
 }
-
-// Busy pointer that is put back exactly once, whichever way the command ends.
-class BusyState {
- public:
-  explicit BusyState(Host& host) : host_(host) {}
-  ~BusyState() { hide(); }
-  BusyState(const BusyState&) = delete;
-  BusyState& operator=(const BusyState&) = delete;
-  void show() {
-    if (!shown_) host_.set_busy(true);
-    shown_ = true;
-  }
-  void hide() {
-    if (shown_) host_.set_busy(false);
-    shown_ = false;
-  }
-
- private:
-  Host& host_;
-  bool shown_ = false;
-};
 
 // A failure of the save before the model is started, reported like the
 // failures of the File commands.
@@ -135,19 +98,16 @@ std::string model_start_failure_log_line(int number, const std::string& command)
 void run_model(Services& sv, const std::function<void()>& update_default_option_file) {
   Host& host = sv.host;
   Scenario& s = sv.state;
-  BusyState busy(host);
 
   // 1. Save the scenario into the current option file.
-  busy.show();
   try {
+    BusyPointer busy(host);
     update_default_option_file();
   } catch (const HostError& e) {
-    busy.hide();
     report_save_failure(host, e);
     host.set_current_dir(host.program_dir());
     return;
   }
-  busy.hide();
 
   // The option file's path is taken before the current directory changes,
   // so a relative one still names the file just saved.
@@ -159,11 +119,9 @@ void run_model(Services& sv, const std::function<void()>& update_default_option_
     if (command.uses_command_file) write_command_file(s);
     const long long pid = host.start_program(command.program, command.args, command.working_dir);
     // 6. to 8. Wait, processing events, until it has ended.
-    busy.show();
+    BusyPointer busy(host);
     wait_until_ended(host, pid);
-    busy.hide();
   } catch (const HostError& e) {
-    busy.hide();
     report_start_failure(sv, e.number(), command.text);
     host.set_current_dir(host.program_dir());
     return;

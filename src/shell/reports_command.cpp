@@ -1,19 +1,12 @@
 #include "shell/reports_command.h"
 
-#include "platform/fs.h"
 #include "platform/host.h"
+#include "shell/shell_paths.h"
 #include "state/errors.h"
 #include "state/scenario.h"
 #include "state/text.h"
 
 namespace cv {
-namespace {
-
-std::string native_or_spelled(const std::string& text) {
-  return native_path(text).value_or(text);
-}
-
-}  // namespace
 
 std::string reports_dir(const Scenario& s) {
   return join_path(s.model_dir, "reports");

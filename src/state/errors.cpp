@@ -15,7 +15,8 @@ std::string error_text(int number) {
     case 62: return "Input past end of file";
     case 52: return "Bad file name or number";
     case 75: return "Path/File access error";
-    case err::duplicate_key: return "This key is already associated with an element of this collection";
+    case err::duplicate_key:
+      return "This key is already associated with an element of this collection";
     case err::dialog_cancelled: return "Cancel was selected.";
     default: return "Application-defined or object-defined error";
   }

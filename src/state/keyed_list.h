@@ -32,7 +32,8 @@ class KeyedList {
     std::string k = fold(key);
     if (keys_.count(k)) throw HostError(err::duplicate_key);
     keys_.insert(k);
-    entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(pos), Entry{key, std::move(item)});
+    entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(pos),
+                    Entry{key, std::move(item)});
   }
   bool contains(const std::string& key) const { return keys_.count(fold(key)) != 0; }
   void remove_at(size_t pos) {

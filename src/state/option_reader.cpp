@@ -458,7 +458,7 @@ bool check_packets(Services& sv, const std::string& full_path) {
 void apply_defaults(Scenario& s) {
   if (!s.has_deter) s.deter_files.fill(std::string());
   if (!s.has_sources) s.sources_active = false;
-  if (!s.has_stage2) s.stage2str = "0";
+  if (!s.has_stage2) s.stage2str = no_stage2_control;
 }
 
 void read_file(Services& sv, LineReader& in, const std::string& full_path) {

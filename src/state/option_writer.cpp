@@ -45,25 +45,17 @@ void write_options_packet(LineWriter& out, const Scenario& s) {
   out.write_line("/END/");
 }
 
-// The name at index i of a table, or nothing when i is outside it.
+// The word for value i of a table, or nothing when i is outside it.
 template <size_t N>
-std::string name_at(const char* const (&names)[N], int i) {
-  return i >= 0 && static_cast<size_t>(i) < N ? names[i] : "";
+std::string name_at(const std::array<const char*, N>& words, int i) {
+  const char* word = word_for(words, i);
+  return word ? word : "";
 }
-
-const char* const period_type_names[] = {"Annual", "Monthly", "Seasonal"};
-const char* const sum_type_names[] = {"Typical day", "Period total"};
-const char* const season_words[] = {"Winter", "Spring", "Summer", "Autumn"};
-const char* const month_words[] = {"January",   "February", "March",    "April",
-                                   "May",       "June",     "July",     "August",
-                                   "September", "October",  "November", "December"};
-const char* const day_words[] = {"Weekday", "Weekend"};
-const char* const region_level_names[] = {"50STATE", "STATE", "COUNTY", "US TOTAL"};
 
 void write_period_packet(LineWriter& out, const Scenario& s) {
   out.write_line("/PERIOD/");
-  out.write_line("Period type        : " + name_at(period_type_names, s.period_type));
-  out.write_line("Summation type     : " + name_at(sum_type_names, s.sum_type));
+  out.write_line("Period type        : " + name_at(period_type_words, s.period_type));
+  out.write_line("Summation type     : " + name_at(sum_type_words, s.sum_type));
   out.write_line("Year of episode    : " + s.episode_year);
   out.write_line("Season of year     : " +
                  (s.period_type == 2 ? name_at(season_words, s.season_no) : std::string()));
@@ -87,7 +79,7 @@ std::string region_label(const RegionCls& r, int level) {
 
 void write_region_packet(LineWriter& out, const Scenario& s) {
   out.write_line("/REGION/");
-  out.write_line("Region Level       : " + name_at(region_level_names, s.region_level));
+  out.write_line("Region Level       : " + name_at(region_level_words, s.region_level));
   for (const auto& e : s.regions.entries()) {
     out.write_line(region_label(*e.item, s.region_level) + e.item->code);
     if (out.failed()) return;
@@ -158,9 +150,9 @@ void write_runfiles_packet(LineWriter& out, const Scenario& s) {
 }
 
 void write_stage2_packet(LineWriter& out, Scenario& s) {
-  if (s.stage2str.empty()) s.stage2str = "0";
+  if (s.stage2str.empty()) s.stage2str = no_stage2_control;
   out.write_line("/STAGE II/");
-  out.write_line("Control Factor     : " + (s.stage2_active ? s.stage2str : std::string("0")));
+  out.write_line("Control Factor     : " + (s.stage2_active ? s.stage2str : no_stage2_control));
   out.write_line("/END/");
 }
 

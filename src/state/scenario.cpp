@@ -4,6 +4,8 @@ namespace cv {
 
 const char* const app_title_text = "US ZTA CALVANE MODEL";
 
+const std::string no_stage2_control = "0";
+
 const std::array<const char*, pollutant_count> pollutant_labels = {
     "THC exhaust", "CO exhaust", "NOX exhaust", "PM exhaust", "BSFC",
     "Crankcase",   "Refueling",  "Spillage",    "Diurnal"};
@@ -15,6 +17,15 @@ const std::array<const char*, pollutant_count> pollutant_names = {
 const std::array<const char*, run_file_count> run_descriptors = {
     "ALLOC XREF ", "ACTIVITY   ", "TECHNOLOGY ", "SEASONALITY", "REGIONS    ",
     "MESSAGE    ", "OUTPUT DATA", "QSF3 AMS   ", "NET REPORT "};
+
+const std::array<const char*, 3> period_type_words = {"Annual", "Monthly", "Seasonal"};
+const std::array<const char*, 2> sum_type_words = {"Typical day", "Period total"};
+const std::array<const char*, 4> season_words = {"Winter", "Spring", "Summer", "Autumn"};
+const std::array<const char*, 12> month_words = {"January",   "February", "March",    "April",
+                                                 "May",       "June",     "July",     "August",
+                                                 "September", "October",  "November", "December"};
+const std::array<const char*, 2> day_words = {"Weekday", "Weekend"};
+const std::array<const char*, 4> region_level_words = {"50STATE", "STATE", "COUNTY", "US TOTAL"};
 
 namespace {
 
@@ -49,10 +60,9 @@ std::string alloc_suffix(int i) {
 }
 
 void init_period_names(Scenario& s) {
-  s.season_names = {"Winter", "Spring", "Summer", "Autumn"};
-  s.month_names = {"January", "February", "March",     "April",   "May",      "June",
-                   "July",    "August",   "September", "October", "November", "December"};
-  s.day_names = {"Weekday", "Weekend"};
+  s.season_names.assign(season_words.begin(), season_words.end());
+  s.month_names.assign(month_words.begin(), month_words.end());
+  s.day_names.assign(day_words.begin(), day_words.end());
 }
 
 void copy_alloc_list(const AllocList& source, AllocList& destination) {

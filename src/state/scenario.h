@@ -15,11 +15,11 @@ namespace cv {
 
 // One region entry of a /REGION/ packet or of the Region dialog's lists.
 struct RegionCls {
-  std::string code;       // five-digit FIPS code; a whole state is "SS000"
-  std::string county;     // county name
+  std::string code;    // five-digit FIPS code; a whole state is "SS000"
+  std::string county;  // county name
   std::string statename;
-  std::string abbr;       // two-letter state abbreviation
-  bool isState = false;   // the entry stands for a whole state
+  std::string abbr;      // two-letter state abbreviation
+  bool isState = false;  // the entry stands for a whole state
 };
 
 // One row of the state table.
@@ -79,9 +79,9 @@ struct Scenario {
   int period_type = 0;  // 0 Annual, 1 Monthly, 2 Seasonal
   int sum_type = 0;     // 0 Typical day, 1 Period total
   std::string episode_year;
-  int season_no = 0;  // 0 Winter .. 3 Autumn
-  int month_no = 0;   // 0 January .. 11 December
-  int day_type = 0;   // 0 Weekday, 1 Weekend
+  int season_no = 0;                                              // 0 Winter .. 3 Autumn
+  int month_no = 0;                                               // 0 January .. 11 December
+  int day_type = 0;                                               // 0 Weekday, 1 Weekend
   std::vector<std::string> season_names, month_names, day_names;  // init_period_names
 
   // --- 4. Region
@@ -144,11 +144,30 @@ struct Scenario {
 
 extern const char* const app_title_text;  // "US ZTA CALVANE MODEL"
 
+// The Stage II control factor that means no control: written when none is
+// in effect, and stage2str's value when a file has no /STAGE II/ packet.
+extern const std::string no_stage2_control;  // "0"
+
 // Pollutant labels as written, and the names matched on read.
 extern const std::array<const char*, pollutant_count> pollutant_labels;
 extern const std::array<const char*, pollutant_count> pollutant_names;
 // Run file descriptors, each exactly 11 characters.
 extern const std::array<const char*, run_file_count> run_descriptors;
+
+// The words of the period and the region level, by value: what the writer
+// puts into /PERIOD/ and /REGION/, and the period names of init_period_names.
+extern const std::array<const char*, 3> period_type_words;   // "Annual", "Monthly", "Seasonal"
+extern const std::array<const char*, 2> sum_type_words;      // "Typical day", "Period total"
+extern const std::array<const char*, 4> season_words;        // "Winter" .. "Autumn"
+extern const std::array<const char*, 12> month_words;        // "January" .. "December"
+extern const std::array<const char*, 2> day_words;           // "Weekday", "Weekend"
+extern const std::array<const char*, 4> region_level_words;  // "50STATE" .. "US TOTAL"
+
+// The word for value i of a table; nullptr when i is outside it.
+template <size_t N>
+const char* word_for(const std::array<const char*, N>& words, int i) {
+  return i >= 0 && static_cast<size_t>(i) < N ? words[static_cast<size_t>(i)] : nullptr;
+}
 
 // The allocation category table: i = 1..15; 0 and 16 give " ".
 std::string alloc_label(int i);

@@ -5,13 +5,15 @@
 namespace cv {
 namespace {
 
-unsigned char uc(char c) { return static_cast<unsigned char>(c); }
+unsigned char uc(char c) {
+  return static_cast<unsigned char>(c);
+}
 
 // Windows-1252 code points 0x80-0x9F as Unicode.
-const char16_t cp1252_high[32] = {
-    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+const char16_t cp1252_high[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
+                                  0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
 
 void append_utf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
@@ -90,7 +92,9 @@ std::string trim_right(std::string_view s) {
   return std::string(s.substr(0, n));
 }
 
-std::string trim(std::string_view s) { return trim_right(trim_left(s)); }
+std::string trim(std::string_view s) {
+  return trim_right(trim_left(s));
+}
 
 bool starts_with(std::string_view s, std::string_view prefix) {
   return s.substr(0, prefix.size()) == prefix;
@@ -113,7 +117,9 @@ std::string packet_value(std::string_view line) {
 }
 
 namespace {
-size_t last_separator(std::string_view path) { return path.find_last_of("\\/"); }
+size_t last_separator(std::string_view path) {
+  return path.find_last_of("\\/");
+}
 }  // namespace
 
 std::string file_part(std::string_view path) {
@@ -134,7 +140,7 @@ std::string join_path(std::string_view dir, std::string_view name) {
 }
 
 bool is_absolute_path(std::string_view path) {
-  if (!path.empty() && (path[0] == '/' || path[0] == '\\')) return true;
+  if (!path.empty() && path[0] == '/') return true;
   return path.size() >= 2 && path[1] == ':' &&
          ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
 }

@@ -12,7 +12,9 @@ char cp1252_lower(char c);
 std::string upper(std::string_view s);
 std::string lower(std::string_view s);
 // Folds a text for comparisons without regard to case.
-inline std::string fold(std::string_view s) { return upper(s); }
+inline std::string fold(std::string_view s) {
+  return upper(s);
+}
 bool iequals(std::string_view a, std::string_view b);
 
 std::string trim(std::string_view s);        // blanks at both ends
@@ -34,7 +36,8 @@ std::string dir_part(std::string_view path);
 // Joins a directory text and a name: a native directory (beginning with '/')
 // is joined with '/', any other with '\'.
 std::string join_path(std::string_view dir, std::string_view name);
-// True when the path has a drive ("X:") or begins with '/'.
+// True when the path has a drive ("X:") or begins with '/'. A Windows text
+// that begins with '\' has no drive, so it counts as relative.
 bool is_absolute_path(std::string_view path);
 
 // Conversions at the widget and terminal boundary.

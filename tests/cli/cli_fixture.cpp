@@ -17,38 +17,9 @@ namespace cv::cli_test {
 
 namespace fsys = std::filesystem;
 
-ScratchDir::ScratchDir() {
-  std::string tmpl = (fsys::temp_directory_path() / "cvopt-XXXXXX").string();
-  if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = tmpl;
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ec;
-  fsys::remove_all(path_, ec);
-}
-
-void write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream f(path, std::ios::binary);
-  f << bytes;
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::ostringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
 bool exists(const std::string& path) {
   std::error_code ec;
   return fsys::exists(path, ec);
-}
-
-std::string crlf(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const auto& l : lines) out += l + "\r\n";
-  return out;
 }
 
 std::vector<std::string> crlf_lines(const std::string& bytes) {

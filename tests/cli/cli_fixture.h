@@ -7,26 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "state/test_files.h"
+
 namespace cv::cli_test {
 
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
+using test::crlf;
+using test::read_file;
+using test::ScratchDir;
+using test::write_file;
 
- private:
-  std::string path_;
-};
-
-void write_file(const std::string& path, const std::string& bytes);
-std::string read_file(const std::string& path);
 bool exists(const std::string& path);
-// Joins lines, each ended by CR LF.
-std::string crlf(const std::vector<std::string>& lines);
 // The lines of a CR LF file, without their line ends.
 std::vector<std::string> crlf_lines(const std::string& bytes);
 

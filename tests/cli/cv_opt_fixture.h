@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/cli_fixture.h"
+#include "support/sample_option_lines.h"
 
 namespace cv::cli_test {
 
@@ -18,22 +19,13 @@ using nlohmann::json;
 // that a save with nothing changed gives it back below its first line.
 // Windows-1252: the first title holds e-acute (0xE9).
 inline std::vector<std::string> base_lines(const std::string& model_dir) {
-  return {
+  std::vector<std::string> lines = {
       "Written by Calvane interface at 01/01/99 10:00:00",
       "Free text before the packets",
-      "/OPTIONS/",
-      "Title 1            : Test run \xE9t\xE9",
-      "Title 2            : SECOND TITLE",
-      "Fuel RVP for gas   : 9.0",
-      "Oxygen Weight %    : 2.0",
-      "Gas sulfur %       : 0.0339",
-      "Diesel sulfur %    : 0.33",
-      "CNG/LPG sulfur %   : 0.003",
-      "Minimum temper. (F): 60",
-      "Maximum temper. (F): 84",
-      "Average temper. (F): 75",
-      "Altitude of region : LOW",
-      "/END/",
+  };
+  for (auto& l : test::sample_options_packet("Test run \xE9t\xE9", "SECOND TITLE"))
+    lines.push_back(std::move(l));
+  const std::vector<std::string> rest = {
       "/PERIOD/",
       "Period type        : Seasonal",
       "Summation type     : Typical day",
@@ -81,6 +73,8 @@ inline std::vector<std::string> base_lines(const std::string& model_dir) {
       "/END/",
       "Free text after the packets",
   };
+  lines.insert(lines.end(), rest.begin(), rest.end());
+  return lines;
 }
 
 // The lines with the packet named header (through its /END/) replaced.

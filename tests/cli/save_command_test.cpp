@@ -226,6 +226,14 @@ const SaveError save_errors[] = {
      R"({"title1str": "a\r\n/END/"})",
      {"%OPT%", "--out", "%OUT%", "--state", "%STATE%"},
      "key \"title1str\": line breaks"},
+    {"TextWindows1252CannotHold",
+     R"({"title1str": "Ozone \u6a21"})",
+     {"%OPT%", "--out", "%OUT%", "--state", "%STATE%"},
+     "key \"title1str\": has characters that Windows-1252 cannot hold"},
+    {"RegionCodeWindows1252CannotHold",
+     R"({"regions": [{"code": "06037", "county": "\u0141\u00f3d\u017a"}]})",
+     {"%OPT%", "--out", "%OUT%", "--state", "%STATE%"},
+     "key \"regions[0].county\": has characters"},
     {"NumberOutOfRange",
      R"({"month_no": 12})",
      {"%OPT%", "--out", "%OUT%", "--state", "%STATE%"},
@@ -298,6 +306,66 @@ TEST_P(SaveErrors, OneLineOnStderrAndNothingWritten) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SaveErrors, ::testing::ValuesIn(save_errors),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------------- non-ASCII paths
+
+// A model directory whose name has an accented letter: the file system
+// spells it in UTF-8, the option file and the scenario in Windows-1252.
+class AccentedPathTest : public SaveTest {
+ protected:
+  void SetUp() override {
+    SaveTest::SetUp();
+    accented = dir.file("mod\xC3\xA8le");   // "modèle"
+    accented_text = dir.file("mod\xE8le");  // the same in Windows-1252
+    fsys::create_directories(accented + "/reports");
+    fsys::copy_file(model + "/reports/reports.mdb", accented + "/reports/reports.mdb");
+    lines = base_lines(accented_text);
+    write_file(accented + "/base.opt", crlf(lines));
+  }
+  std::string accented, accented_text;
+  std::vector<std::string> lines;
+};
+
+TEST_F(AccentedPathTest, ShowFindsTheFileAndItsDatabaseAndPrintsThePathsInUtf8) {
+  RunResult r = run_cv_opt({"show", accented + "/base.opt", "--json"}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  json j = json::parse(r.out);
+  EXPECT_EQ(j["opt_dir"], accented);
+  EXPECT_EQ(j["opt_file"], "base.opt");
+  EXPECT_EQ(j["regions"][0]["county"], "Los Angeles");  // modèle/reports/reports.mdb
+  EXPECT_EQ(j["alloc_files"][0]["allocfile"], accented + "/data/allocate/ca_const.alo");
+  EXPECT_EQ(j["messages"], json::array());
+}
+
+TEST_F(AccentedPathTest, ShowWithARelativeFileInTheAccentedDirectory) {
+  RunResult r = run_cv_opt({"show", "base.opt", "--json"}, accented);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(json::parse(r.out)["opt_dir"], accented);
+}
+
+TEST_F(AccentedPathTest, SaveWritesOutInTheAccentedDirectoryFromTheTemplateThere) {
+  const std::string target = accented + "/copie \xC3\xA9t\xC3\xA9.opt";  // "copie été.opt"
+  RunResult r =
+      run_cv_opt({"save", accented + "/base.opt", "--out", target}, dir.path(), fixed_time);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(crlf_lines(read_file(target)), expected_lines(lines));
+  size_t files = 0;
+  for (const auto& e : fsys::directory_iterator(accented)) files += e.is_regular_file();
+  EXPECT_EQ(files, 2u) << "a temporary file was left beside OUT";
+}
+
+TEST_F(AccentedPathTest, APathWindows1252CannotHoldIsRefused) {
+  const std::string cjk = dir.file("\xE6\xA8\xA1\xE5\x9E\x8B");  // two CJK characters
+  fsys::create_directories(cjk);
+  write_file(cjk + "/base.opt", crlf(lines));
+  for (std::vector<std::string> args : {std::vector<std::string>{"show", cjk + "/base.opt"},
+                                        {"save", opt, "--out", cjk + "/out.opt"}}) {
+    RunResult r = run_cv_opt(args, dir.path(), fixed_time);
+    EXPECT_EQ(r.status, 1) << args[0];
+    EXPECT_THAT(r.err, HasSubstr("characters that Windows-1252 cannot hold")) << args[0];
+  }
+  EXPECT_FALSE(exists(cjk + "/out.opt"));
+}
 
 }  // namespace
 }  // namespace cv::cli_test

@@ -247,17 +247,28 @@ TEST_F(CvOptTest, AMissingDatabaseGivenByDbIsAnError) {
   EXPECT_EQ(r.err, "cv-opt: no such file: none.mdb\n");
 }
 
+// A wrong command line is a failure like any other, whatever the command:
+// status 1 (2 means only that the reader ended the program).
 TEST_F(CvOptTest, WrongArgumentsAreRefused) {
+  const std::string db = model + "/reports/reports.mdb";
   for (std::vector<std::string> args : {std::vector<std::string>{"show"},
                                         {"show", opt, "--out", "x.opt"},
                                         {"show", opt, "--frobnicate"},
                                         {"show", opt, opt},
                                         {"show", opt, "--db"},
+                                        {"save", opt},
+                                        {"sql"},
+                                        {"sql", "SELECT 1"},
+                                        {"sql", "--db", db},
+                                        {"sql", "--db", db, "SELECT 1", "--frobnicate"},
+                                        {"sql", "--db", db, "SELECT ?", "--param"},
                                         {"unknown"}}) {
+    std::string line;
+    for (const auto& a : args) line += a + ' ';
     RunResult r = run_cv_opt(args, dir.path());
-    EXPECT_EQ(r.status, 1) << args.back();
-    EXPECT_EQ(r.out, "") << args.back();
-    EXPECT_NE(r.err, "") << args.back();
+    EXPECT_EQ(r.status, 1) << line;
+    EXPECT_EQ(r.out, "") << line;
+    EXPECT_NE(r.err, "") << line;
   }
 }
 
@@ -266,6 +277,11 @@ TEST_F(CvOptTest, HelpPrintsTheUsage) {
   EXPECT_EQ(r.status, 0);
   EXPECT_THAT(r.out, HasSubstr("cv-opt show FILE"));
   EXPECT_THAT(r.out, HasSubstr("cv-opt save FILE --out OUT"));
+  EXPECT_THAT(r.out, HasSubstr("cv-opt sql --db PATH"));
+  EXPECT_THAT(r.out, HasSubstr("Exit status: 0 done; 1 a failure or a wrong command line"));
+  // Each command's --help prints the same text.
+  for (const char* command : {"show", "save", "sql"})
+    EXPECT_EQ(run_cv_opt({command, "--help"}, dir.path()).out, r.out) << command;
 }
 
 // ------------------------------------------------------------ other forms

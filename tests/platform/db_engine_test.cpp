@@ -154,6 +154,35 @@ TEST_F(EngineTest, TheFileIsOpenedForWriting) {
   EXPECT_EQ(column(county_lookup_sql, "COUNTY", {"48201"}), std::vector<std::string>{"Harris"});
 }
 
+// The lookups between open and close share one read transaction; a write
+// among them is still committed at once, and close lets other programs write.
+TEST_F(EngineTest, AWriteBetweenLookupsIsCommittedAndCloseReleasesTheFile) {
+  EXPECT_EQ(column(county_lookup_sql, "COUNTY", {"48201"}).size(), 1u);
+  db_->query("UPDATE Counties SET COUNTY = \"Harris\" WHERE FIPS = ?", {"48201"});
+  EXPECT_EQ(column(county_lookup_sql, "COUNTY", {"48201"}), std::vector<std::string>{"Harris"});
+
+  // Another connection sees the change while this one is still open.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &other), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(other, "SELECT COUNTY FROM Counties WHERE FIPS = '48201'", -1, &st,
+                               nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "Harris");
+  sqlite3_finalize(st);
+
+  // After close the other connection writes without waiting, and the next
+  // open sees what it wrote.
+  db_->close();
+  EXPECT_EQ(sqlite3_exec(other, "UPDATE Counties SET COUNTY = 'Harris Co' WHERE FIPS = '48201'",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(other);
+  db_->open(path_);
+  EXPECT_EQ(column(county_lookup_sql, "COUNTY", {"48201"}), std::vector<std::string>{"Harris Co"});
+}
+
 // Texts far beyond what a user types, and nesting deeper than SQLite takes:
 // results or failures, never a crash.
 TEST_F(EngineTest, HugeAndDeeplyNestedTextsAreResultsOrFailures) {

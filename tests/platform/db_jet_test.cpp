@@ -40,7 +40,7 @@ std::vector<std::string> first_column(ReportsDb& db, const std::string& sql) {
 
 std::string single(ReportsDb& db, const std::string& sql) {
   const auto v = first_column(db, sql);
-  return v.size() == 1 ? v[0] : "(" + std::to_string(v.size()) + " records)";
+  return v.size() == 1 ? v[0] : '(' + std::to_string(v.size()) + " records)";
 }
 
 // A copy of a file in a scratch directory: whole, or its first bytes.

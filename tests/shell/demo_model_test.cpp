@@ -11,6 +11,7 @@
 #include "shell/model_run.h"
 #include "state/scenario.h"
 #include "state/services.h"
+#include "support/demo_layout.h"
 #include "support/fake_reports_db.h"
 #include "support/process_host.h"
 #include "support/scratch_dir.h"
@@ -40,9 +41,7 @@ class DemoModel : public ::testing::Test {
  protected:
   void SetUp() override {
     demo = scratch.path() + "/demo";
-    const std::string cmd = std::string("'") + CVGUI_SOURCE_DIR + "/scripts/lay-out-demo' '" +
-                            demo + "' '" + CVGUI_BINARY_DIR + "' >/dev/null 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    ASSERT_TRUE(lay_out_demo(demo)) << "scripts/lay-out-demo " << demo;
     model = demo + "/model";
     ::setenv("CV_DEMO_MODEL_SECONDS", "0.3", 1);
     host.program_directory = demo;
@@ -125,9 +124,7 @@ TEST_F(DemoModel, AnOptionFileWithoutRunFilesEndsWithAFailureStatus) {
 TEST(DemoModelOnTheDesktopHost, RunsWithAnOptionFileWhosePathHoldsBlanksQuotesAndSemicolons) {
   ScratchDir scratch;
   const std::string demo = scratch.path() + "/demo";
-  const std::string cmd = std::string("'") + CVGUI_SOURCE_DIR + "/scripts/lay-out-demo' '" + demo +
-                          "' '" + CVGUI_BINARY_DIR + "' >/dev/null 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  ASSERT_TRUE(lay_out_demo(demo)) << "scripts/lay-out-demo " << demo;
   const std::string odd = scratch.make_dir("Ann's \"runs\"; $HOME `id` & more");
   std::filesystem::copy_file(demo + "/model/demo.opt", odd + "/base case;1.opt");
   ::setenv("CV_DEMO_MODEL_SECONDS", "0.3", 1);

@@ -16,6 +16,7 @@
 #include "shell/cv_gui.h"
 #include "state/scenario.h"
 #include "state/text.h"
+#include "support/demo_layout.h"
 #include "support/process_host.h"
 #include "support/scratch_dir.h"
 #include "support/scripted_chooser.h"
@@ -35,9 +36,7 @@ class DemoThroughTheMenus : public ::testing::Test {
  protected:
   void SetUp() override {
     demo = scratch.path() + "/demo";
-    const std::string cmd = std::string("'") + CVGUI_SOURCE_DIR + "/scripts/lay-out-demo' '" +
-                            demo + "' '" + CVGUI_BINARY_DIR + "' >/dev/null 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    ASSERT_TRUE(lay_out_demo(demo)) << "scripts/lay-out-demo " << demo;
     if (!std::filesystem::exists(demo + "/model/reports/reports.mdb"))
       GTEST_SKIP() << "the demo reports database is not built";
     model = demo + "/model";

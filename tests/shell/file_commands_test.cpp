@@ -35,12 +35,6 @@ std::string first_line(const std::string& text) {
 
 class FileCommandTest : public ShellTest {
  protected:
-  CVGui& started() {
-    env.write_ini();
-    CVGui& w = start();
-    host.messages.clear();
-    return w;
-  }
   void trigger(const char* name) {
     QAction* a = find_action(gui.get(), name);
     ASSERT_NE(a, nullptr) << name;

@@ -12,6 +12,8 @@
 #include <QTest>
 #include <filesystem>
 
+#include "platform/fs.h"
+#include "platform/qt/qt_text.h"
 #include "shell/about.h"
 #include "shell/batch.h"
 #include "shell/current.h"
@@ -24,15 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class MainWindowTest : public ShellTest {
- protected:
-  CVGui& started() {
-    env.write_ini();
-    CVGui& w = start();
-    host.messages.clear();
-    return w;
-  }
-};
+using MainWindowTest = ShellTest;
 
 struct MenuRow {
   const char* menu;
@@ -164,23 +158,45 @@ TEST_F(MainWindowTest, EscapeDoesNothing) {
   EXPECT_FALSE(host.ended_with);
 }
 
+// Ending runs in a death test: the host's end_process really ends the child
+// (nothing may be thrown through Qt's event and signal frames). The child is
+// forked, not started anew, so it writes region.txt of this installation,
+// which is read here once it has ended.
 TEST_F(MainWindowTest, ExitEndsThroughFini) {
+  GTEST_FLAG_SET(death_test_style, "fast");
   CVGui& w = started();
-  EXPECT_THROW(w.MnuExit->trigger(), ProcessEnded);
+  EXPECT_EXIT(
+      {
+        host.exit_on_end = true;
+        w.MnuExit->trigger();
+      },
+      ::testing::ExitedWithCode(0),
+      ::testing::AllOf(::testing::HasSubstr("log closed\n"),
+                       ::testing::HasSubstr(messages_report({}))));
   auto log = env.log_lines();
   ASSERT_GE(log.size(), 3u);
   EXPECT_EQ(log[log.size() - 2], "Ending run");
   EXPECT_EQ(log.back(), "****************************");
-  EXPECT_FALSE(host.log_channel().is_open());
 }
 
 TEST_F(MainWindowTest, ClosingTheWindowEndsThroughFini) {
+  GTEST_FLAG_SET(death_test_style, "fast");
   CVGui& w = started();
-  EXPECT_THROW(w.close(), ProcessEnded);
-  EXPECT_EQ(env.log_lines().back(), "****************************");
+  EXPECT_EXIT(
+      {
+        host.exit_on_end = true;
+        w.close();
+      },
+      ::testing::ExitedWithCode(0),
+      ::testing::AllOf(::testing::HasSubstr("log closed\n"),
+                       ::testing::HasSubstr(messages_report({}))));
+  auto log = env.log_lines();
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[log.size() - 2], "Ending run");
+  EXPECT_EQ(log.back(), "****************************");
 }
 
-TEST_F(MainWindowTest, ScenarioAndAdvancedItemsAreThereBeforeTheirDialogs) {
+TEST_F(MainWindowTest, ScenarioAndAdvancedItemsOpenWithoutMessages) {
   CVGui& w = started();
   for (QAction* a : w.MnuScen) a->trigger();
   for (QAction* a : w.mnuadvopt) a->trigger();
@@ -265,6 +281,19 @@ TEST_F(MainWindowTest, AboutShowsTheVersionAndF1SwitchesTheDate) {
   QTest::mouseClick(a->Command1, Qt::LeftButton);
   process_deferred_deletes();
   EXPECT_FALSE(w.about_window);
+}
+
+// The program file's path comes from the system as UTF-8; the date text
+// holds it as a path text, so a name outside ASCII shows as it is and the
+// file is still found for its time.
+TEST(AboutDate, ProgramPathOutsideAsciiIsFoundAndShownAsItIs) {
+  ScratchDir dir;
+  const std::string native = dir.path() + "/Pr\xC3\xB6gramm";  // "Prögramm" in UTF-8
+  write_file(native, "");
+  RecordingHost host;
+  const std::string text = program_date_text(host, path_text(native));
+  EXPECT_EQ(to_qt(text).left(int(native.size()) - 1), QString::fromStdString(native));
+  EXPECT_GT(text.size(), path_text(native).size() + 2) << "no time: the file was not found";
 }
 
 TEST_F(MainWindowTest, DiagnosticListsTheFirstLineAndTheListedPackets) {

@@ -229,12 +229,13 @@ INSTANTIATE_TEST_SUITE_P(HostVersions, CommandFileForm, ::testing::Values(0L, 3L
 
 TEST_F(ModelRun, ACommandFileThatCannotBeWrittenIsAStartFailure) {
   state.host_version = 10;
+  // A folder where the command file goes: "Path/File access error".
   fs::create_directory(model + "/calvane.bat");
   run();
   EXPECT_TRUE(host.started.empty());
   EXPECT_EQ(
       host.log_lines(),
-      std::vector<std::string>{"Problem running file error number 57 command string calvane.pif"});
+      std::vector<std::string>{"Problem running file error number 75 command string calvane.pif"});
   EXPECT_EQ(host.message_texts().size(), 1u);
   EXPECT_EQ(shell.status_shown, 0);
 }

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <filesystem>
 
+#include "platform/fs.h"
 #include "state/errors.h"
 #include "support/scratch_dir.h"
 
@@ -95,6 +96,24 @@ TEST(QtFileChooser, ConfirmedChoiceGivesThePathAndTitle) {
   EXPECT_EQ(chooser.FileTitle, "Run.OPT");
 }
 
+// The dialog gives the file system's UTF-8; the chooser's FileName and
+// FileTitle are path texts (Windows-1252) like every path of the scenario.
+TEST(QtFileChooser, ChosenNameOutsideAsciiBecomesAPathText) {
+  ScratchDir dir;
+  const std::string native = dir.path() + "/R\xC3\xBCn.opt";  // "Rün.opt" in UTF-8
+  write_file(native, "x");
+  QtFileChooser chooser;
+  chooser.Filter = "Option files (*.opt)| *.opt |All files (*.*) | *.*";
+  chooser.InitDir = dir.path();
+  show_with(chooser, false, [&](QFileDialog& d) {
+    d.selectFile(QString::fromStdString(native));
+    static_cast<QDialog&>(d).accept();
+  });
+  EXPECT_EQ(chooser.FileName, path_text(dir.path()) + "/R\xFCn.opt");
+  EXPECT_EQ(chooser.FileTitle, "R\xFCn.opt");
+  EXPECT_TRUE(file_exists(chooser.FileName, FileKind::File));
+}
+
 TEST(QtFileChooser, CancelFailsWhenCancelErrorIsSet) {
   QtFileChooser chooser;
   chooser.CancelError = true;
@@ -120,8 +139,10 @@ QStringList listed_names(QFileDialog& d) {
   auto* model = d.findChild<QFileSystemModel*>();
   auto* view = d.findChild<QAbstractItemView*>("listView");
   if (!model || !view) return {};
+  // The root index is read anew: the dialog's proxy model rebuilds its
+  // indexes whenever the folder's rows change.
+  (void)QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) > 0; }, 5000);
   QModelIndex root = view->rootIndex();
-  (void)QTest::qWaitFor([&] { return view->model()->rowCount(root) > 0; }, 5000);
   QStringList names;
   for (int r = 0; r < view->model()->rowCount(root); ++r)
     names << view->model()->index(r, 0, root).data().toString();
@@ -145,6 +166,44 @@ TEST(QtFileChooser, PatternsMatchWithoutRegardToCaseAndStarDotStarListsEveryFile
   });
   EXPECT_EQ(options, (QStringList{"A.OPT", "b.opt"}));
   EXPECT_EQ(all, (QStringList{"A.OPT", "README", "b.opt", "c.txt"}));
+}
+
+// A program of this host: no extension, executable.
+void write_program(const std::string& path) {
+  write_file(path, "#!/bin/sh\n");
+  std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+}
+
+TEST(QtFileChooser, StarDotExeAlsoListsProgramsWithoutExtension) {
+  ScratchDir dir;
+  write_program(dir.path() + "/demo_model");
+  write_program(dir.path() + "/run.sh");
+  for (const char* n : {"CALVANE.EXE", "notes", "base.opt"}) write_file(dir.path() + "/" + n, "");
+  QtFileChooser chooser;
+  chooser.Filter = "option (*.opt)|*.opt |text files (*.txt)|*.txt|All files (*.*)|*.*";
+  chooser.InitDir = dir.path();
+  QStringList options;
+  show_with(chooser, false, [&](QFileDialog& d) {
+    options = listed_names(d);
+    d.reject();
+  });
+  // The first start's filters, kept as quoted.
+  chooser.Filter = "model (*.exe)|*.exe";
+  QStringList programs;
+  bool enabled = false;
+  show_with(chooser, false, [&](QFileDialog& d) {
+    EXPECT_EQ(d.nameFilters(), QStringList{"model (*.exe)"});
+    programs = listed_names(d);
+    auto* view = d.findChild<QAbstractItemView*>("listView");
+    for (int r = 0; view && r < view->model()->rowCount(view->rootIndex()); ++r) {
+      QModelIndex i = view->model()->index(r, 0, view->rootIndex());
+      if (i.data().toString() == "demo_model") enabled = i.flags() & Qt::ItemIsEnabled;
+    }
+    d.reject();
+  });
+  EXPECT_EQ(options, QStringList{"base.opt"});
+  EXPECT_EQ(programs, (QStringList{"CALVANE.EXE", "demo_model"}));
+  EXPECT_TRUE(enabled);
 }
 
 }  // namespace

@@ -27,10 +27,6 @@ std::vector<std::string> status_lines(CVGui& w) {
 
 class StatusTest : public ShellTest {
  protected:
-  CVGui& started() {
-    env.write_ini();
-    return start();
-  }
   std::string time_of(const std::string& path) {
     return host.format_time(file_info(path)->modified);
   }

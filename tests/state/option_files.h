@@ -8,6 +8,7 @@
 
 #include "state/lookup_queries.h"
 #include "support/fake_reports_db.h"
+#include "support/sample_option_lines.h"
 
 namespace cv::test {
 
@@ -17,16 +18,23 @@ struct Packet {
   bool end = true;                 // written with "/END/"
 };
 
+// The body of an /OPTIONS/ packet: two title lines, the sample fuel and
+// temperature lines, the altitude line.
+inline std::vector<std::string> options_body(std::string title1, std::string title2,
+                                             std::string altitude) {
+  std::vector<std::string> lines = {std::move(title1), std::move(title2)};
+  for (auto& l : sample_fuel_and_temperature_lines()) lines.push_back(std::move(l));
+  lines.push_back(std::move(altitude));
+  return lines;
+}
+
 class OptionFile {
  public:
   // Every mandatory packet plus /GROWTH FILES/, /STAGE II/ and /SOURCE CATEGORY/.
   OptionFile() {
     packets_ = {
-        {"/OPTIONS/",
-         {"Title 1            :  Base Run ", "Title 2            : second",
-          "Fuel RVP for gas   : 9.0", "Oxygen Weight %    : 2.0", "Gas sulfur %       : 0.0339",
-          "Diesel sulfur %    : 0.33", "CNG/LPG sulfur %   : 0.003", "Minimum temper. (F): 60",
-          "Maximum temper. (F): 84", "Average temper. (F): 75", "Altitude of region : low"}},
+        {"/OPTIONS/", options_body("Title 1            :  Base Run ", "Title 2            : second",
+                                   "Altitude of region : low")},
         {"/PERIOD/",
          {"Period type        : Annual", "Summation type     : Typical day",
           "Year of episode    : 1996",

@@ -19,7 +19,7 @@ namespace cv {
 namespace {
 
 using test::OptionFile;
-using test::TempDir;
+using test::ScratchDir;
 using test::write_file;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -49,7 +49,7 @@ class ReaderTest : public ::testing::Test {
     return std::find(l.begin(), l.end(), line) != l.end();
   }
 
-  TempDir dir;
+  ScratchDir dir;
   Scenario s;
   test::RecordingHost host;
   test::FakeReportsDb db;
@@ -381,14 +381,17 @@ TEST_P(MessageRunFile, DirectoryIsCompleted) {
 
 INSTANTIATE_TEST_SUITE_P(
     Reader, MessageRunFile,
-    ::testing::Values(RunFileCase{"NoDirectoryGetsTheOptionFileDirectory", "Run.msg", "", "",
-                                  "Run.msg"},
-                      RunFileCase{"RelativeDirectoryGoesUnderTheModel", "outputs\\Run.msg",
-                                  "/model/outputs/Run.msg", "/model/outputs", "Run.msg"},
-                      RunFileCase{"NativeAbsoluteDirectoryStays", "/var/out/run.msg",
-                                  "/var/out/run.msg", "/var/out", "run.msg"},
-                      RunFileCase{"DriveDirectoryStays", "C:\\CALVANE\\run.msg",
-                                  "C:\\CALVANE\\run.msg", "C:\\CALVANE", "run.msg"}),
+    ::testing::Values(
+        RunFileCase{"NoDirectoryGetsTheOptionFileDirectory", "Run.msg", "", "", "Run.msg"},
+        RunFileCase{"RelativeDirectoryGoesUnderTheModel", "outputs\\Run.msg",
+                    "/model/outputs/Run.msg", "/model/outputs", "Run.msg"},
+        RunFileCase{"NativeAbsoluteDirectoryStays", "/var/out/run.msg", "/var/out/run.msg",
+                    "/var/out", "run.msg"},
+        RunFileCase{"DriveDirectoryStays", "C:\\CALVANE\\run.msg", "C:\\CALVANE\\run.msg",
+                    "C:\\CALVANE", "run.msg"},
+        // No drive: under the model directory, whatever its first character.
+        RunFileCase{"DirectoryWithoutDriveFromTheRootGoesUnderTheModel", "\\outputs\\run.msg",
+                    "/model/\\outputs/run.msg", "/model/\\outputs", "run.msg"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReaderTest, RunFilesSevenAndEightAreClearedOthersKept) {
@@ -400,6 +403,18 @@ TEST_F(ReaderTest, RunFilesSevenAndEightAreClearedOthersKept) {
   EXPECT_EQ(s.run_files[1], "act.dat");
   EXPECT_EQ(s.run_files[7], "");
   EXPECT_EQ(s.run_files[8], "");
+}
+
+// An empty MESSAGE or OUTPUT DATA value names no file: it stays empty, so the
+// next save does not write a directory in its place.
+TEST_F(ReaderTest, EmptyMessageAndOutputRunFilesStayEmpty) {
+  read(OptionFile().set("/RUNFILES/", {"MESSAGE            : ", "OUTPUT DATA        : "}));
+  EXPECT_EQ(s.run_files[run_file::message], "");
+  EXPECT_EQ(s.msg_file_dir, dir.path());
+  EXPECT_EQ(s.msg_file_name, "");
+  EXPECT_EQ(s.run_files[run_file::output_data], "");
+  EXPECT_EQ(s.out_data_dir, dir.path());
+  EXPECT_EQ(s.out_data_name, "");
 }
 
 TEST_F(ReaderTest, NetReportIsRead) {

@@ -24,7 +24,7 @@ namespace cv {
 namespace {
 
 using test::read_file;
-using test::TempDir;
+using test::ScratchDir;
 using test::write_file;
 
 // ------------------------------------------------------------ the generator
@@ -327,7 +327,7 @@ class RoundTrip : public ::testing::TestWithParam<unsigned> {};
 TEST_P(RoundTrip, OnlyOwnedPacketsChange) {
   const unsigned seed = GetParam();
   const bool case_insensitive = seed % 2 == 1;
-  TempDir dir;
+  ScratchDir dir;
   std::vector<Segment> segs = Generator(seed).file();
   write_file(dir.file("gen.opt"), join(segs));
 

@@ -22,7 +22,7 @@ namespace {
 using test::crlf;
 using test::read_file;
 using test::RecordingHost;
-using test::TempDir;
+using test::ScratchDir;
 using test::write_file;
 
 const std::string first_line = "Written by Calvane interface at 12/24/2026 9:30 AM";
@@ -43,7 +43,7 @@ class WriterTest : public ::testing::Test {
     return read_file(dir.file("out.opt"));
   }
 
-  TempDir dir;
+  ScratchDir dir;
   Scenario s;
   RecordingHost host;
   WriteResult result;
@@ -340,7 +340,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "/RUNFILES/",
                    [](Scenario& s) {
                      for (int i = 0; i < run_file_count; ++i)
-                       s.run_files[i] = "f" + std::to_string(i);
+                       s.run_files[i] = 'f' + std::to_string(i);
                    },
                    {"/RUNFILES/", "ALLOC XREF         : f0", "ACTIVITY           : f1",
                     "TECHNOLOGY         : f2", "SEASONALITY        : f3", "REGIONS            : f4",
@@ -519,7 +519,7 @@ TEST_F(WriterTest, TemplateThatFailsToReadIsReported) {
 // ------------------------------------------------------------ temporary names
 
 TEST(TempOptionName, CreatesANewUniqueFileAndReturnsItsName) {
-  TempDir dir;
+  ScratchDir dir;
   std::string a = temp_option_name(dir.path());
   std::string b = temp_option_name(dir.path());
   std::regex form("CV[0-9A-F]{4}\\.TMP");
@@ -532,14 +532,14 @@ TEST(TempOptionName, CreatesANewUniqueFileAndReturnsItsName) {
 }
 
 TEST(TempOptionName, NeverReusesAnExistingName) {
-  TempDir dir;
+  ScratchDir dir;
   std::set<std::string> names;
   for (int i = 0; i < 50; ++i) names.insert(temp_option_name(dir.path()));
   EXPECT_EQ(names.size(), 50u);
 }
 
 TEST(TempOptionName, FailsForADirectoryThatDoesNotExist) {
-  TempDir dir;
+  ScratchDir dir;
   EXPECT_THROW(temp_option_name(dir.file("nope")), HostError);
 }
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 
 #include "state/errors.h"
 
@@ -26,11 +27,32 @@ bool RecordingHost::ask_yes_no(const std::string& text, const std::string&) {
   return a;
 }
 
-void RecordingHost::set_busy(bool busy) { busy_depth += busy ? 1 : -1; }
+void RecordingHost::set_busy(bool busy) {
+  busy_depth += busy ? 1 : -1;
+}
 
 void RecordingHost::end_process(int code) {
   ended_with = code;
+  if (exit_on_end) {
+    const std::string report = end_report(code);
+    std::fwrite(report.data(), 1, report.size(), stderr);
+    std::fflush(nullptr);
+    ::_exit(code);
+  }
   throw ProcessEnded{code};
+}
+
+std::string RecordingHost::end_report(int code) const {
+  std::string r = "ended with " + std::to_string(code) + "\n";
+  r += log.is_open() ? "log open\n" : "log closed\n";
+  r += "busy depth " + std::to_string(busy_depth) + "\n";
+  return r + messages_report(message_texts());
+}
+
+std::string messages_report(const std::vector<std::string>& texts) {
+  std::string r = "messages:\n";
+  for (const std::string& t : texts) r += "  " + t + "\n";
+  return r + "end of messages\n";
 }
 
 std::string RecordingHost::format_time(std::time_t t) {

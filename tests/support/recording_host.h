@@ -1,6 +1,9 @@
 // A Host for tests: records every message box, question and log line,
 // answers questions from a script, and throws ProcessEnded from
-// end_process() so fatal paths can be observed.
+// end_process() so fatal paths can be observed. A fatal path reached
+// through a Qt event or signal must not throw (Qt frames do not unwind):
+// such a test runs it in a death test with exit_on_end set, and the child
+// writes end_report() to stderr and really ends.
 #pragma once
 
 #include <deque>
@@ -48,6 +51,10 @@ class RecordingHost : public Host {
   bool is_running(long long pid) override;
   void start_editor(const std::string& native_file) override;
 
+  // What the parent of a death test checks: the exit code, whether the log
+  // is still open, the busy depth and messages_report() of the messages.
+  std::string end_report(int code) const;
+
   // Texts of the recorded messages, in order.
   std::vector<std::string> message_texts() const;
   // The log lines written so far.
@@ -62,6 +69,9 @@ class RecordingHost : public Host {
   int beeps = 0;
   int events_processed = 0;
   std::optional<int> ended_with;
+  // When set, end_process writes end_report() to stderr and calls _exit
+  // with the code instead of throwing (for death tests' children).
+  bool exit_on_end = false;
   std::optional<std::string> now = std::string("12/24/2026 9:30 AM");
   std::string program_directory;
   std::string state_directory;  // empty: the program directory
@@ -72,5 +82,9 @@ class RecordingHost : public Host {
   int running_checks = 0;
   LogChannel log;
 };
+
+// Message texts one a line between a heading and a closing line, so that a
+// death test's output holding it has exactly these messages.
+std::string messages_report(const std::vector<std::string>& texts);
 
 }  // namespace cv::test

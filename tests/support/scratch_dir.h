@@ -30,6 +30,8 @@ class ScratchDir {
   ScratchDir& operator=(const ScratchDir&) = delete;
 
   const std::string& path() const { return path_; }
+  // The path of name inside the directory.
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
   // Creates the directory dir/name (and its parents) and returns its path.
   std::string make_dir(const std::string& name) const {
     std::filesystem::create_directories(path_ + "/" + name);

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <map>
+#include <optional>
 
 #include "platform/db/db_errors.h"
 #include "platform/db/db_file.h"
@@ -29,6 +30,8 @@ class Source {
   virtual void prepare(const std::vector<std::string>& names) = 0;
   virtual std::optional<std::string> resolve(const std::string& name) = 0;
   virtual bool select_only() const = 0;
+  // Whether the connection keeps a read transaction open between queries.
+  virtual bool in_read_transaction() const = 0;
 };
 
 class SqliteSource : public Source {
@@ -45,11 +48,14 @@ class SqliteSource : public Source {
     const int check =
         sqlite3_exec(db, "SELECT 1 FROM sqlite_master LIMIT 1", nullptr, nullptr, nullptr);
     if (check != SQLITE_OK) throw open_error_from_sqlite(db, check);
+    // The lookups between open and close read in one transaction.
+    reading_.emplace(db);
   }
 
   sqlite3* db() override { return db_.get(); }
   void prepare(const std::vector<std::string>&) override {}
   bool select_only() const override { return false; }
+  bool in_read_transaction() const override { return true; }
 
   // Only names with letters beyond ASCII come here; read the schema once.
   std::optional<std::string> resolve(const std::string& name) override {
@@ -79,6 +85,7 @@ class SqliteSource : public Source {
   }
 
   std::unique_ptr<sqlite3, Closer> db_;
+  std::optional<ReadTransaction> reading_;  // ended before db_ is closed
   bool schema_read_ = false;
   std::map<std::string, std::string> spelling_;
 };
@@ -92,6 +99,8 @@ class JetSource : public Source {
     return file_->resolve(name);
   }
   bool select_only() const override { return true; }
+  // The tables live in memory, loaded as queries name them: nothing to lock.
+  bool in_read_transaction() const override { return false; }
 
  private:
   std::shared_ptr<JetFile> file_;
@@ -126,7 +135,8 @@ class Engine : public ReportsDb {
         to_sqlite_sql(tokens, [&src](const std::string& name) { return src.resolve(name); });
     const bool select_only = options_.select_only || source_->select_only();
     return run_sqlite_query(source_->db(), translated, params,
-                            QueryOptions{.select_only = select_only});
+                            QueryOptions{.select_only = select_only,
+                                         .in_read_transaction = source_->in_read_transaction()});
   }
 
  private:

@@ -103,14 +103,55 @@ std::optional<std::string> column_value(sqlite3_stmt* stmt, int i) {
   return p ? std::string(p, static_cast<size_t>(n)) : std::string();
 }
 
+void begin_read(sqlite3* db) {
+  // Deferred: no lock is taken until the first statement reads.
+  sqlite3_exec(db, "BEGIN DEFERRED", nullptr, nullptr, nullptr);
+}
+
+void end_read(sqlite3* db) {
+  if (sqlite3_get_autocommit(db)) return;  // none open (or SQLite ended it after a failure)
+  const int rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) throw error_from_sqlite(db, rc);
+}
+
+// Runs a writing statement outside the connection's read transaction.
+class WriteOutsideReadTransaction {
+ public:
+  WriteOutsideReadTransaction(sqlite3* db, bool active) : db_(active ? db : nullptr) {
+    if (db_) end_read(db_);
+  }
+  ~WriteOutsideReadTransaction() {
+    if (db_) begin_read(db_);
+  }
+  WriteOutsideReadTransaction(const WriteOutsideReadTransaction&) = delete;
+  WriteOutsideReadTransaction& operator=(const WriteOutsideReadTransaction&) = delete;
+
+ private:
+  sqlite3* db_;
+};
+
 }  // namespace
+
+ReadTransaction::ReadTransaction(sqlite3* db) : db_(db) {
+  begin_read(db_);
+}
+
+ReadTransaction::~ReadTransaction() {
+  try {
+    end_read(db_);
+  } catch (const DbError&) {
+    // Only reads ran in it: there is nothing to lose.
+  }
+}
 
 std::unique_ptr<Recordset> run_sqlite_query(sqlite3* db, const std::string& sql,
                                             const std::vector<std::string>& params,
                                             const QueryOptions& options) {
   Statement stmt = prepare(db, sql);
-  if (options.select_only && !sqlite3_stmt_readonly(stmt.get())) throw read_only_error();
+  const bool writes = !sqlite3_stmt_readonly(stmt.get());
+  if (options.select_only && writes) throw read_only_error();
   bind_params(db, stmt.get(), params);
+  WriteOutsideReadTransaction outside(db, writes && options.in_read_transaction);
 
   const int n = sqlite3_column_count(stmt.get());
   std::vector<std::string> columns;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 
 #include "platform/fs.h"
 #include "platform/qt/qt_text.h"
@@ -22,7 +23,38 @@ std::string bare_description(const std::string& description) {
   return d;
 }
 
+// Whether the name filters in use ask for Windows programs.
+bool asks_for_programs(const QStringList& name_filters) {
+  for (const QString& f : name_filters)
+    if (f.compare(QStringLiteral("*.exe"), Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
 }  // namespace
+
+bool HostPatternProxy::is_host_program(const QModelIndex& source_index) const {
+  auto* model = qobject_cast<const QFileSystemModel*>(sourceModel());
+  if (!model || !asks_for_programs(model->nameFilters())) return false;
+  QFileInfo info = model->fileInfo(source_index);
+  return info.isFile() && info.isExecutable() && !info.fileName().contains('.');
+}
+
+// Folders always stay (the model may not know yet that a node is a folder,
+// so the file system is asked); files only when they meet the name filters
+// or are programs of this host.
+bool HostPatternProxy::filterAcceptsRow(int source_row, const QModelIndex& source_parent) const {
+  QModelIndex index = sourceModel()->index(source_row, 0, source_parent);
+  if (sourceModel()->flags(index) & Qt::ItemIsEnabled) return true;
+  auto* model = qobject_cast<const QFileSystemModel*>(sourceModel());
+  return !model || !model->fileInfo(index).isFile() || is_host_program(index);
+}
+
+Qt::ItemFlags HostPatternProxy::flags(const QModelIndex& index) const {
+  Qt::ItemFlags f = QSortFilterProxyModel::flags(index);
+  if (!(f & Qt::ItemIsEnabled) && is_host_program(mapToSource(index.siblingAtColumn(0))))
+    f |= Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+  return f;
+}
 
 QStringList qt_name_filters(const std::string& filter) {
   QStringList filters;
@@ -38,6 +70,14 @@ QStringList qt_name_filters(const std::string& filter) {
   return filters;
 }
 
+// Files the name filters miss come disabled from the model, and the proxy
+// decides which of them to list (see HostPatternProxy).
+void QtFileChooser::use_host_patterns(QFileDialog& dialog) {
+  if (qobject_cast<HostPatternProxy*>(dialog.proxyModel())) return;
+  dialog.setProxyModel(new HostPatternProxy(&dialog));
+  if (auto* model = dialog.findChild<QFileSystemModel*>()) model->setNameFilterDisables(true);
+}
+
 void QtFileChooser::configure(QFileDialog& dialog, bool save) const {
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -48,6 +88,7 @@ void QtFileChooser::configure(QFileDialog& dialog, bool save) const {
   // Patterns match without regard to case. The dialog never changes the
   // process's current directory, so flag 8 needs nothing here.
   dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
+  use_host_patterns(dialog);
   dialog.setWindowTitle(to_qt(DialogTitle));
 
   QStringList filters = qt_name_filters(Filter);
@@ -73,7 +114,8 @@ std::optional<std::string> QtFileChooser::run(bool save) {
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   QStringList files = dialog.selectedFiles();
   if (files.isEmpty()) return std::nullopt;
-  return from_qt(files.first());
+  // The chosen native path (UTF-8) as a path text (Windows-1252).
+  return path_text(files.first().toStdString());
 }
 
 }  // namespace cv

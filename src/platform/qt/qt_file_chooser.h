@@ -1,8 +1,15 @@
 // The file selection dialog over QFileDialog. The '|'-separated filter text
 // becomes Qt name filters: blanks around patterns dropped, "*.*" meaning
 // every file, patterns matched without regard to case.
+//
+// Programs on this host have no ".exe": while the filter in use holds the
+// pattern "*.exe" (the first start's "model (*.exe)" and "option (*.exe)"),
+// the dialog also lists executable files whose name has no extension, so the
+// core model and the database program can be chosen. The filter texts stay
+// as the callers give them.
 #pragma once
 
+#include <QSortFilterProxyModel>
 #include <QStringList>
 
 #include "platform/file_chooser.h"
@@ -17,6 +24,27 @@ namespace cv {
 // parentheses ("*.*" given as "*").
 QStringList qt_name_filters(const std::string& filter);
 
+// Sits between the dialog's file system model and its views. The model
+// marks the files that miss the name filters as disabled instead of hiding
+// them; this proxy hides them again, except executable files without an
+// extension while "*.exe" is one of the name filters, which it lists as
+// enabled.
+class HostPatternProxy : public QSortFilterProxyModel {
+  Q_OBJECT
+
+ public:
+  using QSortFilterProxyModel::QSortFilterProxyModel;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+ protected:
+  bool filterAcceptsRow(int source_row, const QModelIndex& source_parent) const override;
+
+ private:
+  // Whether a file the name filters miss is a program this host would run
+  // where the filters ask for "*.exe".
+  bool is_host_program(const QModelIndex& source_index) const;
+};
+
 class QtFileChooser : public FileChooser {
  public:
   explicit QtFileChooser(QWidget* parent = nullptr) : parent_(parent) {}
@@ -30,6 +58,8 @@ class QtFileChooser : public FileChooser {
   std::optional<std::string> run(bool save) override;
 
  private:
+  static void use_host_patterns(QFileDialog& dialog);
+
   QWidget* parent_;
 };
 

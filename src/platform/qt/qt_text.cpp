@@ -8,9 +8,13 @@
 
 namespace cv {
 
-QString to_qt(const std::string& cp1252) { return QString::fromStdString(cp1252_to_utf8(cp1252)); }
+QString to_qt(const std::string& cp1252) {
+  return QString::fromStdString(cp1252_to_utf8(cp1252));
+}
 
-std::string from_qt(const QString& text) { return utf8_to_cp1252(text.toStdString()); }
+std::string from_qt(const QString& text) {
+  return utf8_to_cp1252(text.toStdString());
+}
 
 void centre_window(QWidget* window) {
   QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();

@@ -1,5 +1,7 @@
 #include "dialogs/scenario/region.h"
 
+#include <gmock/gmock.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -368,9 +370,15 @@ TEST_F(RegionTest, MissingDatabaseEndsTheProgram) {
   db.open_failure = 3024;
   state.region_level = 2;
   open();
-  EXPECT_THROW(click_line(dlg.States, california), ProcessEnded);
-  ASSERT_EQ(messages().size(), 1u);
-  EXPECT_EQ(messages()[0], "Could not find file" + reports_db_path(state) + "3024");
+  // The click ends the child for real: nothing is thrown through Qt's frames.
+  EXPECT_EXIT(
+      {
+        host.exit_on_end = true;
+        click_line(dlg.States, california);
+      },
+      ::testing::ExitedWithCode(1),
+      ::testing::HasSubstr(
+          messages_report({"Could not find file" + reports_db_path(state) + "3024"})));
 }
 
 // --- pop_alloc on its own

@@ -1,5 +1,7 @@
 #include "dialogs/scenario/sources.h"
 
+#include <gmock/gmock.h>
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -7,6 +9,7 @@
 
 #include "dialogs/scenario/scenario_dialog_rules.h"
 #include "scenario_fixture.h"
+#include "state/reports_connection.h"
 
 namespace cv::test {
 namespace {
@@ -325,8 +328,15 @@ TEST_F(SourcesTest, MissingDatabaseEndsTheProgram) {
   db.open_failure = 3024;
   open();
   choose_selected(construction, diesel);
-  EXPECT_THROW(dlg.Addsel[0]->click(), ProcessEnded);
-  EXPECT_EQ(host.busy_depth, 0);
+  // The click ends the child for real: nothing is thrown through Qt's frames.
+  EXPECT_EXIT(
+      {
+        host.exit_on_end = true;
+        dlg.Addsel[0]->click();
+      },
+      ::testing::ExitedWithCode(1),
+      ::testing::HasSubstr(
+          messages_report({"Could not find file" + reports_db_path(state) + "3024"})));
 }
 
 struct EquipCase {

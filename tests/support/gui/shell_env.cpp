@@ -108,6 +108,13 @@ CVGui& ShellTest::start() {
   return *gui;
 }
 
+CVGui& ShellTest::started() {
+  env.write_ini();
+  CVGui& w = start();
+  host.messages.clear();
+  return w;
+}
+
 QAction* find_action(QWidget* window, const std::string& name) {
   return window->findChild<QAction*>(QString::fromStdString(name));
 }

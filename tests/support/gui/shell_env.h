@@ -48,6 +48,9 @@ class ShellTest : public ::testing::Test {
 
   // Builds the window (once) and runs its start-up.
   CVGui& start();
+  // Starts on the installation's own cv-gui.ini and forgets the messages of
+  // the start-up, so a test sees only those of what it does next.
+  CVGui& started();
   CVGui& window();
 
   ShellEnv env;

@@ -1,0 +1,30 @@
+#include "shell/program.h"
+
+#include <QApplication>
+#include <QIcon>
+
+#include "shell/logo.h"
+#include "shell/version.h"
+
+namespace cv {
+
+void set_application_identity() {
+  QApplication::setApplicationName("cv-gui");
+  QApplication::setApplicationVersion(
+      QString("%1.%2.%3").arg(version_major).arg(version_minor).arg(version_revision));
+  // The logo decoded once for the icon and the window (an icon made from
+  // the file would decode it again).
+  QApplication::setWindowIcon(QIcon(logo_pixmap()));
+}
+
+Program::Program(HostDirs dirs)
+    : host(std::move(dirs)), db(make_reports_db()), window(state, host, *db, maindlg) {
+  maindlg.set_parent(&window);
+}
+
+void Program::start() {
+  window.startup();
+  window.show();
+}
+
+}  // namespace cv

@@ -1,0 +1,34 @@
+// The program as cv-gui runs it: the desktop host, the scenario, the reports
+// database, the main window's file chooser and the main window, made in that
+// order. main() and the start-up benchmark build it the same way.
+#pragma once
+
+#include <memory>
+
+#include "platform/qt/qt_file_chooser.h"
+#include "platform/qt/qt_host.h"
+#include "platform/reports_db.h"
+#include "shell/cv_gui.h"
+#include "state/scenario.h"
+
+namespace cv {
+
+// The application's name and version (no display name: the window system
+// would append it to every caption) and its window icon. Call after the
+// QApplication is made.
+void set_application_identity();
+
+struct Program {
+  explicit Program(HostDirs dirs);
+
+  // The start-up sequence, then the main window shown.
+  void start();
+
+  QtHost host;
+  Scenario state;
+  std::unique_ptr<ReportsDb> db;
+  QtFileChooser maindlg;
+  CVGui window;
+};
+
+}  // namespace cv

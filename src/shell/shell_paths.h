@@ -1,0 +1,22 @@
+// Path texts (Windows-1252, as the scenario holds them) turned into native
+// paths where the shell hands them to the file system or to a started
+// program, and system error codes turned into the run time's numbers.
+#pragma once
+
+#include <string>
+
+namespace cv {
+
+// The native path of a path text; a text that cannot be mapped (a drive
+// letter without a mapping) is kept as spelled, so that using it fails like
+// a missing file and the failure is reported where it happens.
+std::string native_or_spelled(const std::string& path_text);
+
+// The native path of a path text; HostError(76) when it cannot be mapped or
+// is empty.
+std::string native_or_throw(const std::string& path_text);
+
+// The failure number for a system error code (errno).
+int error_number_for_errno(int e);
+
+}  // namespace cv

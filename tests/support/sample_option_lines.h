@@ -1,0 +1,32 @@
+// Lines of option files that tests and benchmarks share.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace cv::test {
+
+// The fuel and temperature lines of an /OPTIONS/ packet (lines 3 to 10),
+// between the two titles and the altitude.
+inline std::vector<std::string> sample_fuel_and_temperature_lines() {
+  return {
+      "Fuel RVP for gas   : 9.0",  "Oxygen Weight %    : 2.0",   "Gas sulfur %       : 0.0339",
+      "Diesel sulfur %    : 0.33", "CNG/LPG sulfur %   : 0.003", "Minimum temper. (F): 60",
+      "Maximum temper. (F): 84",   "Average temper. (F): 75",
+  };
+}
+
+// An /OPTIONS/ packet, header to end marker, with the given titles and
+// altitude and the sample fuel and temperature values.
+inline std::vector<std::string> sample_options_packet(const std::string& title1,
+                                                      const std::string& title2,
+                                                      const std::string& altitude = "LOW") {
+  std::vector<std::string> lines = {"/OPTIONS/", "Title 1            : " + title1,
+                                    "Title 2            : " + title2};
+  for (auto& l : sample_fuel_and_temperature_lines()) lines.push_back(std::move(l));
+  lines.push_back("Altitude of region : " + altitude);
+  lines.push_back("/END/");
+  return lines;
+}
+
+}  // namespace cv::test
