@@ -39,7 +39,10 @@ std::string make_scratch() {
     const char* t = std::getenv("TMPDIR");
     base = t && *t ? t : "/tmp";
   }
-  std::string tmpl = base + "/cvfuzz.XXXXXX";
+  // CVGUI_FUZZ_TAG names the run, so that scripts/fuzz can remove what a
+  // crashed target (which skips its own clean-up) left behind.
+  const char* tag = std::getenv("CVGUI_FUZZ_TAG");
+  std::string tmpl = base + "/cvfuzz." + (tag ? tag : "") + "XXXXXX";
   if (!::mkdtemp(tmpl.data())) {
     std::perror("mkdtemp");
     std::abort();
