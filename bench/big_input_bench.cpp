@@ -22,6 +22,7 @@
 
 #include "platform/host.h"
 #include "platform/reports_db.h"
+#include "quiet_host.h"
 #include "state/errors.h"
 #include "state/option_reader.h"
 #include "state/option_writer.h"
@@ -34,39 +35,8 @@ namespace fsys = std::filesystem;
 
 constexpr long long mb = 1 << 20;
 
-// A host that answers everything and shows nothing.
-class QuietHost : public cv::Host {
- public:
-  void message(const std::string& text, cv::MsgKind, const std::string&) override {
-    messages.push_back(text.substr(0, 200));
-  }
-  bool ask_yes_no(const std::string&, const std::string&) override { return false; }
-  void set_busy(bool) override {}
-  void beep() override {}
-  void process_events() override {}
-  [[noreturn]] void end_process(int code) override { throw cv::ProcessEnded{code}; }
-  cv::LogChannel& log_channel() override { return log; }
-  std::optional<std::string> now_text() override { return std::string("12/24/26 09:30:00"); }
-  std::string format_time(std::time_t) override { return "12/24/26 09:30:00"; }
-  std::string current_dir() override { return "."; }
-  bool set_current_dir(const std::string&) override { return true; }
-  std::string program_dir() override { return "."; }
-  long long start_program(const std::string&, const std::vector<std::string>&,
-                          const std::string&) override {
-    throw cv::HostError(cv::err::file_not_found);
-  }
-  bool is_running(long long) override { return false; }
-  void start_editor(const std::string&) override { throw cv::HostError(cv::err::file_not_found); }
-  std::vector<std::string> messages;
-  cv::LogChannel log;
-};
-
-class NoShell : public cv::ShellHooks {
- public:
-  void select_option_file() override { throw cv::HostError(cv::err::dialog_cancelled); }
-  void show_status() override {}
-  void set_caption(const std::string&) override {}
-};
+using cv::bench::NoShell;
+using cv::bench::QuietHost;
 
 // The region is the whole country, so no lookup reaches the database.
 class NoDb : public cv::ReportsDb {

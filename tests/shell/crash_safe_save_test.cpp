@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "support/child_process.h"
+#include "support/fault_points.h"
 #include "support/gui/shell_env.h"
 
 namespace cv::test {
@@ -41,21 +42,6 @@ std::string big_option_text(int free_lines) {
     text +=
         "note " + std::to_string(i) + ": a line the core model reads and this program keeps\r\n";
   return text + "/END/\r\n";
-}
-
-// The limits to try below `size`: every byte of the first line, around
-// every stream buffer, the last bytes and a few at random.
-std::vector<long> limits_below(size_t size) {
-  const long n = static_cast<long>(size);
-  std::set<long> l;
-  for (long i = 0; i <= 60 && i < n; ++i) l.insert(i);
-  for (long k = 4096; k < n + 4096; k += 4096)
-    for (long d : {-1L, 0L, 1L})
-      if (k + d >= 0 && k + d < n) l.insert(k + d);
-  for (long d = 1; d <= 3; ++d) l.insert(n - d);
-  std::mt19937 rng(11);
-  for (int i = 0; i < 20; ++i) l.insert(static_cast<long>(rng() % size));
-  return {l.begin(), l.end()};
 }
 
 class CrashSafeSave : public ShellTest {
@@ -102,7 +88,7 @@ TEST_F(CrashSafeSave, AFailedSaveKeepsThePreviousFileByteForByteAndLeavesNoTempo
   const size_t size = saved_size();
   write_file(env.opt_path, before);
 
-  for (long limit : limits_below(size)) {
+  for (long limit : limits_below(size, 60, 20, 11)) {
     auto r = command_with_limit(limit, "MnuFiles1");
     ASSERT_EQ(r.status, 0) << "limit " << limit;
     ASSERT_TRUE(read_file(env.opt_path) == before) << "limit " << limit;

@@ -13,6 +13,7 @@
 #include "state/scenario.h"
 #include "state/test_files.h"
 #include "support/child_process.h"
+#include "support/fault_points.h"
 #include "support/recording_host.h"
 
 namespace cv {
@@ -34,21 +35,6 @@ std::string option_file(int free_lines) {
     f += "kept line " + std::to_string(i) + " of a packet this program does not manage\r\n";
   f += "/END/\r\n/STAGE II/\r\nControl Factor     : 0\r\n/END/\r\n";
   return f;
-}
-
-// The file size limits to try: every byte up to 64, around every multiple
-// of the stream buffer, just below the end, and some at random.
-std::vector<long> limits_below(size_t size) {
-  const long n = static_cast<long>(size);
-  std::set<long> l;
-  for (long i = 0; i <= 64 && i < n; ++i) l.insert(i);
-  for (long k = 4096; k < n + 4096; k += 4096)
-    for (long d : {-1L, 0L, 1L})
-      if (k + d >= 0 && k + d < n) l.insert(k + d);
-  for (long d = 1; d <= 3; ++d) l.insert(n - d);
-  std::mt19937 rng(7);
-  for (int i = 0; i < 40; ++i) l.insert(static_cast<long>(rng() % size));
-  return {l.begin(), l.end()};
 }
 
 // "1" or "0" for the writer's result, then the texts of its messages.
@@ -73,7 +59,7 @@ TEST(WriterFaultInjection, TheWriterReportsAFailureOfEveryWrite) {
   const std::string full = read_file(dir.file("target.tmp"));
 
   int tried = 0;
-  for (long limit : limits_below(full.size())) {
+  for (long limit : test::limits_below(full.size(), 64, 40, 7)) {
     auto r = test::run_with_file_size_limit(limit, [&] { return write_and_report(s); });
     ASSERT_EQ(r.status, 0) << "limit " << limit;
     EXPECT_EQ(r.output, "0\nfile error 61") << "limit " << limit;
