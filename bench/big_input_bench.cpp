@@ -23,7 +23,7 @@
 #include "platform/host.h"
 #include "platform/reports_db.h"
 #include "quiet_host.h"
-#include "state/errors.h"
+#include "base/errors.h"
 #include "state/option_reader.h"
 #include "state/option_writer.h"
 #include "state/scenario.h"

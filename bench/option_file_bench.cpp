@@ -19,12 +19,12 @@
 #include "platform/host.h"
 #include "platform/reports_db.h"
 #include "quiet_host.h"
-#include "state/errors.h"
+#include "base/errors.h"
 #include "state/option_reader.h"
 #include "state/option_writer.h"
 #include "state/scenario.h"
 #include "state/services.h"
-#include "state/text.h"
+#include "base/text.h"
 #include "support/sample_option_lines.h"
 
 namespace {

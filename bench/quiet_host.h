@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/host.h"
-#include "state/errors.h"
+#include "base/errors.h"
 #include "state/services.h"
 
 namespace cv::bench {

@@ -24,7 +24,7 @@
 #include "platform/reports_db.h"
 #include "state/scenario.h"
 #include "state/services.h"
-#include "state/text.h"
+#include "base/text.h"
 
 namespace {
 

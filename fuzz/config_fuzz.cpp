@@ -9,8 +9,8 @@
 
 #include "platform/fs.h"
 #include "shell/config.h"
-#include "state/errors.h"
-#include "state/text.h"
+#include "base/errors.h"
+#include "base/text.h"
 #include "support/fuzz_support.h"
 
 using cv::fuzz::check;

@@ -17,7 +17,7 @@
 #include "platform/db/jet_sql.h"
 #include "platform/db/sqlite_query.h"
 #include "platform/db/sqlite_rules.h"
-#include "state/text.h"
+#include "base/text.h"
 #include "support/fuzz_support.h"
 
 using cv::fuzz::check;

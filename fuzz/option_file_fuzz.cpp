@@ -14,7 +14,7 @@
 #include <string>
 
 #include "platform/host.h"
-#include "state/errors.h"
+#include "base/errors.h"
 #include "state/lookup_queries.h"
 #include "state/option_reader.h"
 #include "state/option_writer.h"

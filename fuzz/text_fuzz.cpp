@@ -12,9 +12,9 @@
 
 #include "platform/file_chooser.h"
 #include "platform/fs.h"
-#include "state/errors.h"
-#include "state/keyed_list.h"
-#include "state/text.h"
+#include "base/errors.h"
+#include "base/keyed_list.h"
+#include "base/text.h"
 #include "support/fuzz_support.h"
 
 using cv::fuzz::check;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "state/text.h"
+#include "base/text.h"
 
 namespace cv::demo {
 

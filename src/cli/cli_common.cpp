@@ -7,7 +7,7 @@
 
 #include "platform/fs.h"
 #include "state/option_reader.h"
-#include "state/text.h"
+#include "base/text.h"
 
 namespace cv::cli {
 

@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <iostream>
 
-#include "state/errors.h"
-#include "state/text.h"
+#include "base/errors.h"
+#include "base/text.h"
 
 namespace cv::cli {
 

@@ -7,8 +7,8 @@
 #include "cli/cli_common.h"
 #include "cli/commands.h"
 #include "platform/host.h"
-#include "state/errors.h"
-#include "state/text.h"
+#include "base/errors.h"
+#include "base/text.h"
 
 namespace {
 

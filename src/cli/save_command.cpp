@@ -11,9 +11,9 @@
 #include "cli/cli_common.h"
 #include "cli/commands.h"
 #include "cli/scenario_json.h"
-#include "state/errors.h"
+#include "base/errors.h"
 #include "state/option_writer.h"
-#include "state/text.h"
+#include "base/text.h"
 
 namespace cv::cli {
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <unordered_set>
 
-#include "state/text.h"
+#include "base/text.h"
 
 namespace cv::cli {
 

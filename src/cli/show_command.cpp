@@ -6,7 +6,7 @@
 #include "cli/cli_common.h"
 #include "cli/commands.h"
 #include "cli/scenario_json.h"
-#include "state/text.h"
+#include "base/text.h"
 
 namespace cv::cli {
 

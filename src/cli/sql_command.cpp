@@ -15,7 +15,7 @@
 #include "cli/commands.h"
 #include "platform/db/engine.h"
 #include "platform/reports_db.h"
-#include "state/text.h"
+#include "base/text.h"
 
 namespace cv::cli {
 namespace {

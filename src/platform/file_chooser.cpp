@@ -1,7 +1,7 @@
 #include "platform/file_chooser.h"
 
-#include "state/errors.h"
-#include "state/text.h"
+#include "base/errors.h"
+#include "base/text.h"
 
 namespace cv {
 

@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "state/text.h"
+#include "base/text.h"
 
 namespace cv {
 namespace {

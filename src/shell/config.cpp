@@ -4,9 +4,9 @@
 #include <fstream>
 
 #include "shell/shell_paths.h"
-#include "state/errors.h"
+#include "base/errors.h"
 #include "state/scenario.h"
-#include "state/text.h"
+#include "base/text.h"
 
 namespace cv {
 

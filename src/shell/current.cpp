@@ -9,7 +9,7 @@
 
 #include "platform/qt/qt_text.h"
 #include "state/scenario.h"
-#include "state/text.h"
+#include "base/text.h"
 
 namespace cv {
 

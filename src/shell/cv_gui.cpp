@@ -30,9 +30,9 @@
 #include "shell/model_run.h"
 #include "shell/reports_command.h"
 #include "shell/status_text.h"
-#include "state/errors.h"
+#include "base/errors.h"
 #include "state/scenario.h"
-#include "state/text.h"
+#include "base/text.h"
 
 // The logo lives in the library's resources, which a static library must
 // register itself.

@@ -12,11 +12,11 @@
 #include "shell/config.h"
 #include "shell/cv_gui.h"
 #include "shell/shell_paths.h"
-#include "state/errors.h"
+#include "base/errors.h"
 #include "state/option_reader.h"
 #include "state/option_writer.h"
 #include "state/scenario.h"
-#include "state/text.h"
+#include "base/text.h"
 
 namespace cv {
 namespace {

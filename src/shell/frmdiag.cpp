@@ -12,7 +12,7 @@
 #include "platform/fs.h"
 #include "platform/qt/qt_text.h"
 #include "state/scenario.h"
-#include "state/text.h"
+#include "base/text.h"
 
 namespace cv {
 namespace {

@@ -9,10 +9,10 @@
 #include "platform/host.h"
 #include "shell/busy_pointer.h"
 #include "shell/shell_paths.h"
-#include "state/errors.h"
+#include "base/errors.h"
 #include "state/scenario.h"
 #include "state/services.h"
-#include "state/text.h"
+#include "base/text.h"
 
 namespace cv {
 namespace {

@@ -2,9 +2,9 @@
 
 #include "platform/host.h"
 #include "shell/shell_paths.h"
-#include "state/errors.h"
+#include "base/errors.h"
 #include "state/scenario.h"
-#include "state/text.h"
+#include "base/text.h"
 
 namespace cv {
 

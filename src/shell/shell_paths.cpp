@@ -3,7 +3,7 @@
 #include <cerrno>
 
 #include "platform/fs.h"
-#include "state/errors.h"
+#include "base/errors.h"
 
 namespace cv {
 namespace {

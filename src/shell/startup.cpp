@@ -12,10 +12,10 @@
 #include "shell/busy_pointer.h"
 #include "shell/config.h"
 #include "shell/cv_gui.h"
-#include "state/errors.h"
+#include "base/errors.h"
 #include "state/option_reader.h"
 #include "state/scenario.h"
-#include "state/text.h"
+#include "base/text.h"
 
 namespace cv {
 namespace {

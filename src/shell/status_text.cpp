@@ -4,7 +4,7 @@
 
 #include "platform/host.h"
 #include "state/scenario.h"
-#include "state/text.h"
+#include "base/text.h"
 
 namespace cv {
 namespace {

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "state/errors.h"
+#include "base/errors.h"
 
 namespace cv {
 

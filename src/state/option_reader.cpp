@@ -9,13 +9,13 @@
 #include "platform/fs.h"
 #include "platform/host.h"
 #include "platform/reports_db.h"
-#include "state/errors.h"
+#include "base/errors.h"
 #include "state/line_io.h"
 #include "state/lookup_queries.h"
 #include "state/option_text.h"
 #include "state/reports_connection.h"
 #include "state/scenario.h"
-#include "state/text.h"
+#include "base/text.h"
 
 namespace cv {
 namespace {

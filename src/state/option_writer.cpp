@@ -11,11 +11,11 @@
 
 #include "platform/fs.h"
 #include "platform/host.h"
-#include "state/errors.h"
+#include "base/errors.h"
 #include "state/line_io.h"
 #include "state/option_text.h"
 #include "state/scenario.h"
-#include "state/text.h"
+#include "base/text.h"
 
 namespace cv {
 namespace {

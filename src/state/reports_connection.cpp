@@ -6,7 +6,7 @@
 #include "platform/host.h"
 #include "platform/reports_db.h"
 #include "state/scenario.h"
-#include "state/text.h"
+#include "base/text.h"
 
 namespace cv {
 namespace {

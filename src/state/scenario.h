@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "state/keyed_list.h"
+#include "base/keyed_list.h"
 
 namespace cv {
 

@@ -11,7 +11,7 @@
 #include "dialogs/scenario/scenario_dialog_rules.h"
 #include "platform/reports_db.h"
 #include "state/lookup_queries.h"
-#include "state/text.h"
+#include "base/text.h"
 
 #if defined(DEMO_REPORTS_DB) && defined(DEMO_EQUIPMENT_CSV) && defined(DEMO_COUNTIES_CSV)
 

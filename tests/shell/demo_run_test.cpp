@@ -15,7 +15,7 @@
 #include "platform/reports_db.h"
 #include "shell/cv_gui.h"
 #include "state/scenario.h"
-#include "state/text.h"
+#include "base/text.h"
 #include "support/demo_layout.h"
 #include "support/process_host.h"
 #include "support/scratch_dir.h"

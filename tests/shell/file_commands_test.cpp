@@ -7,8 +7,8 @@
 #include <QLabel>
 #include <filesystem>
 
-#include "state/errors.h"
-#include "state/text.h"
+#include "base/errors.h"
+#include "base/text.h"
 #include "support/gui/shell_env.h"
 
 namespace cv::test {

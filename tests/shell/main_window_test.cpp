@@ -18,7 +18,7 @@
 #include "shell/batch.h"
 #include "shell/current.h"
 #include "shell/frmdiag.h"
-#include "state/text.h"
+#include "base/text.h"
 #include "support/gui/shell_env.h"
 
 namespace cv::test {

@@ -17,7 +17,7 @@
 
 #include "shell/model_run.h"
 #include "shell/status_text.h"
-#include "state/text.h"
+#include "base/text.h"
 #include "support/child_process.h"
 #include "support/gui/shell_env.h"
 #include "support/gui/window_host.h"

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <functional>
 
-#include "state/errors.h"
+#include "base/errors.h"
 #include "state/scenario.h"
 #include "state/services.h"
-#include "state/text.h"
+#include "base/text.h"
 #include "support/fake_reports_db.h"
 #include "support/process_host.h"
 #include "support/recording_host.h"

@@ -12,7 +12,7 @@
 #include <filesystem>
 
 #include "platform/fs.h"
-#include "state/errors.h"
+#include "base/errors.h"
 #include "support/scratch_dir.h"
 
 namespace cv::test {

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "state/errors.h"
+#include "base/errors.h"
 #include "support/scratch_dir.h"
 
 namespace cv::test {

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "shell/status_text.h"
-#include "state/text.h"
+#include "base/text.h"
 #include "support/gui/shell_env.h"
 
 namespace cv::test {

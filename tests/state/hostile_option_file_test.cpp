@@ -15,7 +15,7 @@
 #include "state/option_files.h"
 #include "state/option_reader.h"
 #include "state/scenario.h"
-#include "state/text.h"
+#include "base/text.h"
 #include "support/child_process.h"
 #include "support/fake_reports_db.h"
 #include "support/fake_shell.h"

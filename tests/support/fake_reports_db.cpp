@@ -1,6 +1,6 @@
 #include "support/fake_reports_db.h"
 
-#include "state/text.h"
+#include "base/text.h"
 
 namespace cv::test {
 namespace {

@@ -1,6 +1,6 @@
 #include "support/fake_shell.h"
 
-#include "state/errors.h"
+#include "base/errors.h"
 #include "state/option_reader.h"
 #include "state/scenario.h"
 

@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "state/errors.h"
+#include "base/errors.h"
 
 extern char** environ;
 

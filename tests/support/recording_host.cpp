@@ -5,7 +5,7 @@
 #include <climits>
 #include <cstdio>
 
-#include "state/errors.h"
+#include "base/errors.h"
 
 namespace cv::test {
 

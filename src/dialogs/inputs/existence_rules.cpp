@@ -1,7 +1,7 @@
 #include "dialogs/inputs/existence_rules.h"
 
 #include "platform/fs.h"
-#include "state/text.h"
+#include "base/text.h"
 
 namespace cv {
 namespace {

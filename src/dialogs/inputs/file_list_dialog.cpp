@@ -14,9 +14,9 @@
 #include "platform/file_chooser.h"
 #include "platform/host.h"
 #include "platform/qt/qt_text.h"
-#include "state/errors.h"
+#include "base/errors.h"
 #include "state/scenario.h"
-#include "state/text.h"
+#include "base/text.h"
 
 namespace cv {
 

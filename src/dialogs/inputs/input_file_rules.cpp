@@ -1,7 +1,7 @@
 #include "dialogs/inputs/input_file_rules.h"
 
 #include "state/scenario.h"
-#include "state/text.h"
+#include "base/text.h"
 
 namespace cv {
 

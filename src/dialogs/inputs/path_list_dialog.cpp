@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "platform/qt/qt_text.h"
-#include "state/text.h"
+#include "base/text.h"
 
 namespace cv {
 

@@ -13,7 +13,7 @@
 #include "platform/host.h"
 #include "platform/qt/qt_text.h"
 #include "state/scenario.h"
-#include "state/text.h"
+#include "base/text.h"
 
 namespace cv {
 

@@ -9,9 +9,9 @@
 #include "dialogs/scenario/region_rules.h"
 #include "platform/fs.h"
 #include "platform/host.h"
-#include "state/errors.h"
+#include "base/errors.h"
 #include "state/scenario.h"
-#include "state/text.h"
+#include "base/text.h"
 
 namespace cv {
 

@@ -6,11 +6,11 @@
 
 #include "platform/host.h"
 #include "platform/reports_db.h"
-#include "state/errors.h"
+#include "base/errors.h"
 #include "state/lookup_queries.h"
 #include "state/reports_connection.h"
 #include "state/scenario.h"
-#include "state/text.h"
+#include "base/text.h"
 
 namespace cv {
 

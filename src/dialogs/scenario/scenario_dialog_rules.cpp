@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "state/text.h"
+#include "base/text.h"
 
 namespace cv {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "state/text.h"
+#include "base/text.h"
 
 namespace cv::db {
 

@@ -10,7 +10,7 @@
 #include "platform/db/db_errors.h"
 #include "platform/db/jet_sql.h"
 #include "platform/db/sqlite_rules.h"
-#include "state/text.h"
+#include "base/text.h"
 
 namespace cv::db {
 namespace {

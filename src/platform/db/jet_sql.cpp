@@ -1,7 +1,7 @@
 #include "platform/db/jet_sql.h"
 
 #include "platform/db/db_errors.h"
-#include "state/text.h"
+#include "base/text.h"
 
 namespace cv::db {
 namespace {

@@ -14,7 +14,7 @@
 #include "platform/db/sqlite_query.h"
 #include "platform/db/sqlite_rules.h"
 #include "platform/reports_db.h"
-#include "state/text.h"
+#include "base/text.h"
 
 namespace cv {
 namespace {

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "platform/db/db_errors.h"
-#include "state/text.h"
+#include "base/text.h"
 
 namespace cv::db {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "platform/db/db_errors.h"
 #include "platform/db/jet_like.h"
-#include "state/text.h"
+#include "base/text.h"
 
 namespace cv::db {
 namespace {

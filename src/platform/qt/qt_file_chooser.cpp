@@ -7,7 +7,7 @@
 
 #include "platform/fs.h"
 #include "platform/qt/qt_text.h"
-#include "state/text.h"
+#include "base/text.h"
 
 namespace cv {
 namespace {

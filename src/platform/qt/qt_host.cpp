@@ -24,7 +24,7 @@
 #include <cstring>
 
 #include "platform/qt/qt_text.h"
-#include "state/errors.h"
+#include "base/errors.h"
 
 namespace cv {
 namespace {

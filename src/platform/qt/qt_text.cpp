@@ -4,7 +4,7 @@
 #include <QScreen>
 #include <QWidget>
 
-#include "state/text.h"
+#include "base/text.h"
 
 namespace cv {
 

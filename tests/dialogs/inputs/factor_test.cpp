@@ -7,7 +7,7 @@
 
 #include "dialogs/inputs/factor_dialog.h"
 #include "input_fixture.h"
-#include "state/text.h"
+#include "base/text.h"
 
 namespace cv::test {
 namespace {

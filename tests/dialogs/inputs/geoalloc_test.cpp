@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "input_fixture.h"
-#include "state/text.h"
+#include "base/text.h"
 
 namespace cv::test {
 namespace {

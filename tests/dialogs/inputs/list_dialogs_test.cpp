@@ -5,7 +5,7 @@
 #include "dialogs/inputs/frmequip.h"
 #include "dialogs/inputs/frmgrow.h"
 #include "input_fixture.h"
-#include "state/text.h"
+#include "base/text.h"
 
 namespace cv::test {
 namespace {

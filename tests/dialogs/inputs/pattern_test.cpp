@@ -9,7 +9,7 @@
 
 #include "dialogs/inputs/input_dialogs.h"
 #include "input_fixture.h"
-#include "state/text.h"
+#include "base/text.h"
 
 namespace cv::test {
 namespace {

@@ -3,7 +3,7 @@
 
 #include "dialogs/inputs/single_file_dialog.h"
 #include "input_fixture.h"
-#include "state/text.h"
+#include "base/text.h"
 
 namespace cv::test {
 namespace {

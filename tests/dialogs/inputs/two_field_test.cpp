@@ -4,7 +4,7 @@
 
 #include "dialogs/inputs/two_field_dialog.h"
 #include "input_fixture.h"
-#include "state/text.h"
+#include "base/text.h"
 
 namespace cv::test {
 namespace {

@@ -15,7 +15,7 @@
 #include "platform/fs.h"
 #include "scenario_fixture.h"
 #include "state/reports_connection.h"
-#include "state/text.h"
+#include "base/text.h"
 
 namespace cv::test {
 namespace {

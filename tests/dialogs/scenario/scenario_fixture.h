@@ -18,7 +18,7 @@
 
 #include "dialogs/scenario/dialog_parts.h"
 #include "platform/qt/qt_text.h"
-#include "state/errors.h"
+#include "base/errors.h"
 #include "state/scenario.h"
 #include "state/services.h"
 #include "support/fake_reports_db.h"

@@ -10,8 +10,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "state/errors.h"
-#include "state/text.h"
+#include "base/errors.h"
+#include "base/text.h"
 
 namespace cv {
 
