@@ -182,7 +182,7 @@ class SlurmEngine : public Engine {
       SlurmState st = classify(rec.state);
       if (st == SlurmState::pending) continue;
       const auto now = Clock::now();
-      if (last_[k] == RunState::queued) {
+      if (last_[k] == RunState::queued && (rec.ran || st == SlurmState::running)) {
         // The time limit counts from the start the cluster reports.
         const auto start = time_or(rec.start, now);
         started_[k] = Steady::now() - std::chrono::duration_cast<Steady::duration>(now - start);

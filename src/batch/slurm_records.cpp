@@ -104,6 +104,8 @@ std::vector<TaskRecord> parse_job_records(const std::string& text) {
     r.exit = exit_status(value_of(words, "ExitCode"));
     r.start = slurm_time(value_of(words, "StartTime"));
     r.end = slurm_time(value_of(words, "EndTime"));
+    auto host = value_of(words, "BatchHost");
+    r.ran = host && !host->empty() && *host != "(null)";
     records.push_back(std::move(r));
   }
   return records;

@@ -17,6 +17,7 @@ struct TaskRecord {
   std::string state;          // JobState: PENDING, RUNNING, COMPLETED, ...
   ExitStatus exit;            // ExitCode=code:signal
   std::optional<std::time_t> start, end;
+  bool ran = false;  // it was given a node (BatchHost=): a cancelled task may never have been
 };
 
 // Parses the output of scontrol show job -o; lines that are no job record
