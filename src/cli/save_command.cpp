@@ -78,8 +78,8 @@ bool same_file(const std::string& a, const std::string& b) {
   return fsys::weakly_canonical(a, ec) == fsys::weakly_canonical(b, ec);
 }
 
-// Writes the scenario into a new file beside OUT and, once it is complete,
-// puts it in OUT's place: a failed write leaves OUT as it was.
+}  // namespace
+
 void write_out(Session& session, const std::string& out, const std::string& target) {
   Scenario& s = session.state;
   std::string dir = fsys::path(target).parent_path().string();
@@ -110,8 +110,6 @@ void write_out(Session& session, const std::string& out, const std::string& targ
     throw CliError("cannot write " + out + ": " + ec.message());
   }
 }
-
-}  // namespace
 
 int save_main(int argc, char** argv) {
   Arguments args = parse_arguments(argc, argv, CommandOptions{.out = true, .state = true});
