@@ -62,7 +62,13 @@ class CVGui : public QMainWindow, public ShellHooks {
   void open_about();
   void open_current();
   void open_diag();
-  void open_batch();
+  // The Batch window; "Select option files" opens it with Add, "Run Batch"
+  // opens it and starts its list.
+  enum class BatchStart { none, add, run };
+  void open_batch(BatchStart start = BatchStart::none);
+  // Reads the option file at a path text into the main window, as File >
+  // Open reads a chosen one (the Batch window's Open in main window).
+  void open_option_file(const std::string& path_text);
   // View Message File, F12, F11 and the Diag button.
   void view_message_file();
   void edit_option_file();

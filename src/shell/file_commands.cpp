@@ -123,6 +123,15 @@ void CVGui::select_option_file() {
   read_option_file(sv_);
 }
 
+void CVGui::open_option_file(const std::string& path_text) {
+  file_command(0, [&] {
+    s_.opt_file = file_part(path_text);
+    s_.opt_dir = chosen_dir(path_text);
+    BusyPointer busy(host_);
+    read_option_file(sv_);
+  });
+}
+
 void CVGui::Update_DefaultOption_File() {
   {
     BusyPointer busy(host_);
