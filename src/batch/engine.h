@@ -42,11 +42,11 @@ struct Task {
 };
 
 struct EngineOptions {
-  int width = 1;              // at most this many runs at once
-  double time_limit = 0;      // seconds a run may take; 0: no limit
+  int width = 1;                            // at most this many runs at once
+  double time_limit = 0;                    // seconds a run may take; 0: no limit
   std::vector<std::string> scheduler_args;  // passed through to the scheduler (sbatch)
-  double stop_grace = 3;      // seconds between asking a run to end and ending it at once
-  std::string spool_dir;      // a new directory the engine may keep its own files in
+  double stop_grace = 3;  // seconds between asking a run to end and ending it at once
+  std::string spool_dir;  // a new directory the engine may keep its own files in
 };
 
 // A change of one task, reported once.

@@ -23,8 +23,7 @@ FileResult file_result(const std::string& path) {
   auto size = fsys::file_size(path, ec);
   if (ec) return f;
   f.size = static_cast<long long>(size);
-  if (auto t = write_time(path))
-    f.modified = std::chrono::file_clock::to_sys(*t);
+  if (auto t = write_time(path)) f.modified = std::chrono::file_clock::to_sys(*t);
   return f;
 }
 

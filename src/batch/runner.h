@@ -22,8 +22,8 @@ struct RunnerOptions {
 
 struct Progress {
   size_t total = 0, queued = 0, running = 0, done = 0, failed = 0, stopped = 0, skipped = 0;
-  double elapsed = 0;                // seconds since the start
-  std::optional<double> time_left;   // seconds, once a run has ended
+  double elapsed = 0;               // seconds since the start
+  std::optional<double> time_left;  // seconds, once a run has ended
   size_t ended() const { return done + failed + stopped + skipped; }
 };
 

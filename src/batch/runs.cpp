@@ -92,8 +92,7 @@ std::string period_text(const Scenario& s) {
   if (s.period_type == 1) {
     if (const char* m = word_for(month_words, s.month_no)) text += std::string(" ") + m;
   } else if (s.period_type == 2) {
-    if (const char* season = word_for(season_words, s.season_no))
-      text += std::string(" ") + season;
+    if (const char* season = word_for(season_words, s.season_no)) text += std::string(" ") + season;
   }
   if (!s.episode_year.empty()) text += " " + s.episode_year;
   return text;

@@ -50,7 +50,7 @@ struct Run {
   bool readable = false;
   std::string problem;  // why the file cannot be run (Windows-1252)
   std::vector<ReaderMessage> messages;
-  std::string title1, period, region;  // Windows-1252
+  std::string title1, period, region;               // Windows-1252
   std::string message_file, output_file, log_file;  // native
 
   // --- The run

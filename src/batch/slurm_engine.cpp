@@ -66,8 +66,7 @@ CommandResult run(const std::string& program, const std::vector<std::string>& ar
   try {
     return run_command(program, args, command_timeout);
   } catch (const std::system_error& e) {
-    throw EngineError(program + " cannot be started (is Slurm installed?): " +
-                      e.code().message());
+    throw EngineError(program + " cannot be started (is Slurm installed?): " + e.code().message());
   }
 }
 
@@ -133,9 +132,9 @@ class SlurmEngine : public Engine {
     write_text(spool_ / "files", files);
     write_text(spool_ / "logs", logs);
     write_text(spool_ / "task.sh", task_script);
-    fsys::permissions(spool_ / "task.sh", fsys::perms::owner_all | fsys::perms::group_read |
-                                              fsys::perms::group_exec | fsys::perms::others_read |
-                                              fsys::perms::others_exec,
+    fsys::permissions(spool_ / "task.sh",
+                      fsys::perms::owner_all | fsys::perms::group_read | fsys::perms::group_exec |
+                          fsys::perms::others_read | fsys::perms::others_exec,
                       ec);
   }
 

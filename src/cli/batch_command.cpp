@@ -119,7 +119,8 @@ BatchArguments parse_batch_arguments(int argc, char** argv) {
 std::string default_ini() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
   const char* home = std::getenv("HOME");
-  fsys::path dir = config && *config ? fsys::path(config) : fsys::path(home ? home : ".") / ".config";
+  fsys::path dir =
+      config && *config ? fsys::path(config) : fsys::path(home ? home : ".") / ".config";
   return (dir / "cv-gui" / "cv-gui.ini").string();
 }
 
@@ -186,7 +187,8 @@ class InterruptGuard {
   }
 
  private:
-  struct sigaction old_int_ {}, old_term_ {};
+  struct sigaction old_int_ {
+  }, old_term_{};
 };
 
 std::string duration_text(double seconds) {
@@ -301,7 +303,7 @@ int batch_main(int argc, char** argv) {
   options.only_out_of_date = args.only_out_of_date;
   options.engine.time_limit = args.timeout;
   options.engine.scheduler_args = args.sbatch_args;
-  options.engine.width = args.jobs ? *args.jobs
+  options.engine.width = args.jobs                ? *args.jobs
                          : engine_name == "local" ? default_width(runs.size())
                                                   : static_cast<int>(runs.size());
 

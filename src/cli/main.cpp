@@ -4,11 +4,11 @@
 #include <iostream>
 #include <string>
 
+#include "base/errors.h"
+#include "base/text.h"
 #include "cli/cli_common.h"
 #include "cli/commands.h"
 #include "platform/host.h"
-#include "base/errors.h"
-#include "base/text.h"
 
 namespace {
 
@@ -56,11 +56,8 @@ struct CommandEntry {
 };
 
 const CommandEntry commands[] = {
-    {"show", cv::cli::show_main},
-    {"save", cv::cli::save_main},
-    {"sql", cv::cli::sql_main},
-    {"batch", cv::cli::batch_main},
-    {"sweep", cv::cli::sweep_main},
+    {"show", cv::cli::show_main},   {"save", cv::cli::save_main},   {"sql", cv::cli::sql_main},
+    {"batch", cv::cli::batch_main}, {"sweep", cv::cli::sweep_main},
 };
 
 int fail(const std::string& message) {

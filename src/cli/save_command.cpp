@@ -8,12 +8,12 @@
 #include <iostream>
 #include <sstream>
 
+#include "base/errors.h"
+#include "base/text.h"
 #include "cli/cli_common.h"
 #include "cli/commands.h"
 #include "cli/scenario_json.h"
-#include "base/errors.h"
 #include "state/option_writer.h"
-#include "base/text.h"
 
 namespace cv::cli {
 

@@ -83,8 +83,9 @@ Vary parse_vary(const std::string& text) {
   if (eq == std::string::npos || eq == 0) throw UsageError("--vary needs KEY=V1,V2,...: " + text);
   Vary v{text.substr(0, eq), split(text.substr(eq + 1), ',')};
   if (!packet_of(v.key))
-    refuse(v.key, "cannot be varied (these can: title1str, episode_year, season_no, "
-                  "mintempstr, regions, ... as in show --json)");
+    refuse(v.key,
+           "cannot be varied (these can: title1str, episode_year, season_no, "
+           "mintempstr, regions, ... as in show --json)");
   std::set<std::string> seen;
   for (const auto& value : v.values) {
     if (value.empty() && v.key != "title2str") refuse(v.key, "an empty value");
@@ -181,8 +182,8 @@ void check_values(const Json& patch, const Scenario& s) {
     if (!y || !year_in_range(*y))
       refuse("episode_year", cp1252_to_utf8(s.episode_year) + " is not a year from 1970 to 2050");
   }
-  const bool temps = patch.contains("mintempstr") || patch.contains("maxtempstr") ||
-                     patch.contains("avgtempstr");
+  const bool temps =
+      patch.contains("mintempstr") || patch.contains("maxtempstr") || patch.contains("avgtempstr");
   if (temps) {
     double lo = numeric_value(s.mintempstr), hi = numeric_value(s.maxtempstr),
            avg = numeric_value(s.avgtempstr);
@@ -226,7 +227,8 @@ std::vector<Variant> combinations(const std::string& stem, const std::vector<Var
   std::set<std::string> names;
   for (Variant& v : out) {
     std::string name = v.file_name;
-    for (int k = 2; !names.insert(fold(name)).second; ++k) name = v.file_name + "_" + std::to_string(k);
+    for (int k = 2; !names.insert(fold(name)).second; ++k)
+      name = v.file_name + "_" + std::to_string(k);
     v.file_name = name + ".opt";
   }
   return out;
@@ -291,7 +293,8 @@ int sweep_main(int argc, char** argv) {
       refuse(e.key(), e.what());
     }
     check_values(v.patch, session->state);
-    for (const auto& [key, value] : v.patch.items()) session->state.*(packet_of(key)->changed) = true;
+    for (const auto& [key, value] : v.patch.items())
+      session->state.*(packet_of(key)->changed) = true;
     if (v.patch.contains("regions") || v.patch.contains("region_level")) complete_region(*session);
     name_run_files(session->state, dir_text, v.file_name);
     std::string target = (fsys::path(out_dir) / v.file_name).string();

@@ -11,8 +11,8 @@
 namespace cv {
 
 namespace chooser_flags {
-constexpr int overwrite_prompt = 2;  // ask before replacing an existing file
-constexpr int no_change_dir = 8;     // leave the current directory unchanged
+constexpr int overwrite_prompt = 2;      // ask before replacing an existing file
+constexpr int no_change_dir = 8;         // leave the current directory unchanged
 constexpr int allow_multi_select = 512;  // an open dialog in which several files can be chosen
 }  // namespace chooser_flags
 

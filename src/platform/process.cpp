@@ -154,10 +154,7 @@ ChildProcess::ChildProcess(const ProcessSpec& spec) : own_group_(spec.own_group)
 }
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
-    : pid_(other.pid_),
-      pidfd_(other.pidfd_),
-      own_group_(other.own_group_),
-      status_(other.status_) {
+    : pid_(other.pid_), pidfd_(other.pidfd_), own_group_(other.own_group_), status_(other.status_) {
   other.pid_ = 0;
   other.pidfd_ = -1;
 }

@@ -32,6 +32,7 @@
 #include "platform/reports_db.h"
 #include "shell/batch_table.h"
 #include "state/scenario.h"
+#include "state/services.h"
 
 namespace cv {
 namespace {
@@ -40,7 +41,8 @@ namespace fsys = std::filesystem;
 using batch::RunState;
 
 const char* const option_filter = "Option files (*.opt)|*.opt|All files (*.*)|*.*";
-const char* const list_filter = "Batch lists (*.list)|*.list|Text files (*.txt)|*.txt|All files (*.*)|*.*";
+const char* const list_filter =
+    "Batch lists (*.list)|*.list|Text files (*.txt)|*.txt|All files (*.*)|*.*";
 const char* const results_filter = "CSV files (*.csv)|*.csv|JSON files (*.json)|*.json";
 // How often the engine is asked what changed while a batch runs.
 constexpr int poll_ms = 50;
@@ -76,11 +78,11 @@ std::string native_of(const std::string& path_text) {
 
 }  // namespace
 
-Batch::Batch(Scenario& state, Host& host, MakeChooser make_chooser, OpenInMain open_in_main,
-             QWidget* parent)
+Batch::Batch(Services& sv, MakeChooser make_chooser, OpenInMain open_in_main, QWidget* parent)
     : SmallWindow(parent),
-      s_(state),
-      host_(host),
+      s_(sv.state),
+      host_(sv.host),
+      db_(sv.db),
       make_chooser_(std::move(make_chooser)),
       open_in_main_(std::move(open_in_main)) {
   setObjectName("Batch");
@@ -181,8 +183,9 @@ QWidget* Batch::build_options() {
   spnWidth->setObjectName("spnWidth");
   spnWidth->setRange(1, 10000);
   spnWidth->setValue(std::max(1, QThread::idealThreadCount()));
-  spnWidth->setToolTip("How many runs may be under way at once. A model that writes scratch "
-                       "files of fixed names in the model directory needs 1.");
+  spnWidth->setToolTip(
+      "How many runs may be under way at once. A model that writes scratch "
+      "files of fixed names in the model directory needs 1.");
   spnTimeLimit = new QDoubleSpinBox;
   spnTimeLimit->setObjectName("spnTimeLimit");
   spnTimeLimit->setRange(0, 7 * 24 * 3600);
@@ -192,8 +195,9 @@ QWidget* Batch::build_options() {
   txtSbatch = new QLineEdit;
   txtSbatch->setObjectName("txtSbatch");
   txtSbatch->setPlaceholderText("--partition=... --account=...");
-  txtSbatch->setToolTip("Options passed to sbatch as they are written here (partition, time, "
-                        "account); blanks separate them, quotes group them.");
+  txtSbatch->setToolTip(
+      "Options passed to sbatch as they are written here (partition, time, "
+      "account); blanks separate them, quotes group them.");
 
   auto add = [&](const char* caption, QWidget* field, int stretch) {
     auto* label = new QLabel(QString::fromUtf8(caption));
@@ -240,12 +244,11 @@ void Batch::add_native_files(const std::vector<std::string>& files) {
     BusyPointer busy(host_);
     std::set<std::string> listed;
     for (const auto& r : runs_) listed.insert(resolved(r.option_file));
-    std::unique_ptr<ReportsDb> db = make_reports_db();
     const batch::ModelSetup m = model();
     for (const auto& f : files) {
       // A file already in the list is not added again.
       if (!listed.insert(resolved(f)).second) continue;
-      runs_.push_back(batch::read_run(f, m, *db));
+      runs_.push_back(batch::read_run(f, m, db_));
     }
   }
   table_->reset();
@@ -507,8 +510,8 @@ void Batch::export_results() {
 void Batch::update_controls() {
   const bool busy = running();
   const bool any = !runs_.empty();
-  for (QWidget* w : std::initializer_list<QWidget*>{cmdAdd, cmdLoadList, cboEngine, spnWidth,
-                                                    spnTimeLimit})
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{cmdAdd, cmdLoadList, cboEngine, spnWidth, spnTimeLimit})
     w->setEnabled(!busy);
   std::vector<size_t> rows = selected_rows();
   cmdRemove->setEnabled(!busy && !rows.empty());

@@ -31,7 +31,9 @@ namespace cv {
 class BatchTable;
 class FileChooser;
 class Host;
+class ReportsDb;
 struct Scenario;
+struct Services;
 
 class Batch : public SmallWindow {
   Q_OBJECT
@@ -41,8 +43,9 @@ class Batch : public SmallWindow {
   // Reads an option file (a path text) into the main window.
   using OpenInMain = std::function<void(const std::string& path_text)>;
 
-  Batch(Scenario& state, Host& host, MakeChooser make_chooser, OpenInMain open_in_main,
-        QWidget* parent = nullptr);
+  // sv: the scenario (the model and where choosers start), the host and the
+  // reports database the files are read with.
+  Batch(Services& sv, MakeChooser make_chooser, OpenInMain open_in_main, QWidget* parent = nullptr);
   ~Batch() override;
 
   // The buttons' actions.
@@ -87,6 +90,8 @@ class Batch : public SmallWindow {
   QLabel* lblProgress = nullptr;
 
  protected:
+  // Escape and the close button both ask first while a batch runs.
+  void reject() override { close(); }
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -109,6 +114,7 @@ class Batch : public SmallWindow {
 
   Scenario& s_;
   Host& host_;
+  ReportsDb& db_;
   MakeChooser make_chooser_;
   OpenInMain open_in_main_;
   std::vector<batch::Run> runs_;

@@ -94,7 +94,8 @@ QVariant BatchTable::data(const QModelIndex& index, int role) const {
       case Exit: {
         QString tip = to_qt(r.readable ? r.detail : r.problem);
         if (r.readable && (r.state == RunState::failed || r.state == RunState::stopped))
-          tip += (tip.isEmpty() ? "" : "\n") + QString("Log: ") + QString::fromStdString(r.log_file);
+          tip +=
+              (tip.isEmpty() ? "" : "\n") + QString("Log: ") + QString::fromStdString(r.log_file);
         return tip.isEmpty() ? QVariant() : QVariant(tip);
       }
       default: return {};
@@ -112,9 +113,9 @@ QVariant BatchTable::data(const QModelIndex& index, int role) const {
 QVariant BatchTable::headerData(int section, Qt::Orientation orientation, int role) const {
   if (role != Qt::DisplayRole) return {};
   if (orientation == Qt::Vertical) return section + 1;
-  static const char* const names[ColumnCount] = {"File",        "Title 1", "Period",
-                                                  "Region",      "Message file", "Output file",
-                                                  "State",       "Elapsed", "Exit"};
+  static const char* const names[ColumnCount] = {"File",   "Title 1",      "Period",
+                                                 "Region", "Message file", "Output file",
+                                                 "State",  "Elapsed",      "Exit"};
   return section >= 0 && section < ColumnCount ? QString(names[section]) : QVariant();
 }
 

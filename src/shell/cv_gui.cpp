@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "base/errors.h"
+#include "base/text.h"
 #include "dialogs/inputs/advanced_dialogs.h"
 #include "dialogs/scenario/options.h"
 #include "dialogs/scenario/period.h"
@@ -30,9 +32,7 @@
 #include "shell/model_run.h"
 #include "shell/reports_command.h"
 #include "shell/status_text.h"
-#include "base/errors.h"
 #include "state/scenario.h"
-#include "base/text.h"
 
 // The logo lives in the library's resources, which a static library must
 // register itself.
@@ -296,7 +296,7 @@ void CVGui::open_diag() {
 
 void CVGui::open_batch(BatchStart start) {
   MakeChooser make = make_chooser_;
-  show_small_window(batch_window, this, s_, host_, make,
+  show_small_window(batch_window, this, sv_, make,
                     [this](const std::string& path) { open_option_file(path); });
   if (!batch_window || batch_window->running()) return;
   if (start == BatchStart::add) batch_window->add_files();

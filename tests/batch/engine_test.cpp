@@ -16,6 +16,7 @@
 
 #include "batch_fixture.h"
 #include "platform/process.h"
+#include "support/slurm_cluster.h"
 
 namespace cv::test {
 namespace {
@@ -24,41 +25,10 @@ using namespace std::chrono_literals;
 using batch::RunState;
 namespace fsys = std::filesystem;
 
-// Whether the test cluster answers; sets SLURM_CONF for the Slurm commands.
-bool slurm_cluster_up(std::string& why) {
-  const char* conf = std::getenv("CVGUI_TEST_SLURM_CONF");
-  if (!conf || !*conf) {
-    why = "no Slurm cluster (start one with scripts/slurm-cluster start DIR and set "
-          "CVGUI_TEST_SLURM_CONF=DIR/slurm.conf)";
-    return false;
-  }
-  ::setenv("SLURM_CONF", conf, 1);
-  try {
-    CommandResult r = run_command("sinfo", {"-h", "-o", "%T"}, 20s);
-    if (r.status.success() && r.out.find("idle") != std::string::npos) return true;
-    if (r.status.success() && (r.out.find("mix") != std::string::npos ||
-                               r.out.find("alloc") != std::string::npos))
-      return true;
-    why = "the Slurm cluster of " + std::string(conf) + " does not answer: " + r.err + r.out;
-  } catch (const std::exception& e) {
-    why = std::string("sinfo cannot be started: ") + e.what();
-  }
-  return false;
-}
-
-bool slurm_required() {
-  const char* v = std::getenv("CVGUI_REQUIRE_SLURM");
-  return v && std::string(v) == "1";
-}
-
 class Engines : public BatchTest, public ::testing::WithParamInterface<std::string> {
  protected:
   void SetUp() override {
-    if (engine() != "slurm") return;
-    std::string why;
-    if (slurm_cluster_up(why)) return;
-    if (slurm_required()) FAIL() << why;
-    GTEST_SKIP() << why;
+    if (engine() == "slurm") CV_NEED_SLURM();
   }
   const std::string& engine() const { return GetParam(); }
 

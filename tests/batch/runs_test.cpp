@@ -16,7 +16,6 @@ namespace fsys = std::filesystem;
 using batch::batch_problems;
 using batch::read_run;
 
-
 using BatchRead = BatchTest;
 
 TEST_F(BatchRead, TakesTitlePeriodRegionAndTheFilesTheRunWillWrite) {
@@ -60,8 +59,7 @@ TEST_P(BatchUnreadable, IsRefusedWithTheReason) {
   if (!GetParam().text.empty()) write_file(path, GetParam().text);
   batch::Run r = read_run(path, model, db);
   std::string expected = GetParam().problem;
-  if (size_t at = expected.find("@FILE@"); at != std::string::npos)
-    expected.replace(at, 6, path);
+  if (size_t at = expected.find("@FILE@"); at != std::string::npos) expected.replace(at, 6, path);
   EXPECT_FALSE(r.readable);
   EXPECT_EQ(r.problem, expected);
   std::vector<std::string> problems = batch_problems({read_run(option_file("good"), model, db), r});
@@ -85,9 +83,10 @@ INSTANTIATE_TEST_SUITE_P(
         Unreadable{"NoRunfiles", without(batch_option_text("T", "a.msg", "a.out"), "/RUNFILES/"),
                    "Cannot find the /RUNFILES/ packet in the options file.\nThe options file is "
                    "corrupted."},
-        Unreadable{"UnknownDescriptor",
-                   batch_option_text("T", "a.msg", "a.out") + "/RUNFILES/\r\nNO SUCH    : x\r\n/END/\r\n",
-                   "Runfile descriptor not found NO SUCH    "},
+        Unreadable{
+            "UnknownDescriptor",
+            batch_option_text("T", "a.msg", "a.out") + "/RUNFILES/\r\nNO SUCH    : x\r\n/END/\r\n",
+            "Runfile descriptor not found NO SUCH    "},
         Unreadable{"NoOutputFile", batch_option_text("T", "a.msg", ""),
                    "/RUNFILES/ names no OUTPUT DATA file"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -104,23 +103,26 @@ TEST_F(BatchRead, EveryFileWrittenByTwoRunsIsListed) {
   // writes its output file over b's option file.
   write_file(options_dir + "/b.opt",
              batch_option_text("B", model_dir + "/outputs/../outputs/a.msg", "outputs\\b.out"));
-  write_file(options_dir + "/c.opt", batch_option_text("C", "outputs\\c.msg", options_dir + "/b.opt"));
+  write_file(options_dir + "/c.opt",
+             batch_option_text("C", "outputs\\c.msg", options_dir + "/b.opt"));
   runs[1] = read_run(options_dir + "/b.opt", model, db);
   runs[2] = read_run(options_dir + "/c.opt", model, db);
   std::vector<std::string> problems = batch_problems(runs);
   std::sort(problems.begin(), problems.end());
   ASSERT_EQ(problems.size(), 2u);
-  EXPECT_EQ(problems[0], model_dir + "/outputs/a.msg is the message file of row 1 (a.opt) and the "
-                                     "message file of row 2 (b.opt)");
-  EXPECT_EQ(problems[1], options_dir + "/b.opt is the option file of row 2 (b.opt) and the output "
-                                       "file of row 3 (c.opt)");
+  EXPECT_EQ(problems[0], model_dir +
+                             "/outputs/a.msg is the message file of row 1 (a.opt) and the "
+                             "message file of row 2 (b.opt)");
+  EXPECT_EQ(problems[1], options_dir +
+                             "/b.opt is the option file of row 2 (b.opt) and the output "
+                             "file of row 3 (c.opt)");
 }
 
 TEST_F(BatchRead, AFileListedTwiceOrThroughALinkIsAConflict) {
   option_file("a");
   fsys::create_directory_symlink(options_dir, scratch.file("linked"));
   std::vector<batch::Run> runs = {read_run(options_dir + "/a.opt", model, db),
-                           read_run(scratch.file("linked") + "/a.opt", model, db)};
+                                  read_run(scratch.file("linked") + "/a.opt", model, db)};
   std::vector<std::string> problems = batch_problems(runs);
   // The option file, its message, output and log file: each written twice.
   EXPECT_EQ(problems.size(), 4u);
@@ -132,11 +134,12 @@ TEST_F(BatchRead, DifferentFilesWithOneStemHaveTheirOwnLogs) {
   option_file("a");
   write_file(options_dir + "/a.txt", batch_option_text("T", "outputs\\x.msg", "outputs\\x.out"));
   std::vector<batch::Run> runs = {read_run(options_dir + "/a.opt", model, db),
-                           read_run(options_dir + "/a.txt", model, db)};
+                                  read_run(options_dir + "/a.txt", model, db)};
   std::vector<std::string> problems = batch_problems(runs);
   ASSERT_EQ(problems.size(), 1u);
-  EXPECT_EQ(problems[0], options_dir + "/a.log is the log file of row 1 (a.opt) and the log file "
-                                       "of row 2 (a.txt)");
+  EXPECT_EQ(problems[0], options_dir +
+                             "/a.log is the log file of row 1 (a.opt) and the log file "
+                             "of row 2 (a.txt)");
 }
 
 TEST_F(BatchRead, UpToDateWhenTheOutputIsNewerThanOptionFileAndModel) {

@@ -89,38 +89,41 @@ TEST_P(ProcessStartFailure, ThrowsTheReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProcessStartFailure,
-    ::testing::Values(
-        StartFailure{"NoSuchProgram",
-                     [](ScratchDir& d) { return ProcessSpec{d.file("none"), {}, "", "", false, false}; },
-                     std::errc::no_such_file_or_directory},
-        StartFailure{"NotExecutable",
-                     [](ScratchDir& d) {
-                       write_file(d.file("plain"), "exit 0\n");
-                       return ProcessSpec{d.file("plain"), {}, "", "", false, false};
-                     },
-                     std::errc::permission_denied},
-        // A script without "#!" is not handed to a shell.
-        StartFailure{"NoInterpreterLine",
-                     [](ScratchDir& d) {
-                       write_file(d.file("bare"), "exit 0\n");
-                       std::filesystem::permissions(d.file("bare"),
-                                                    std::filesystem::perms::owner_all);
-                       return ProcessSpec{d.file("bare"), {}, "", "", false, false};
-                     },
-                     std::errc::executable_format_error},
-        StartFailure{"NoWorkingDirectory",
-                     [](ScratchDir& d) {
-                       write_script(d.file("ok"), "exit 0\n");
-                       return ProcessSpec{d.file("ok"), {}, d.file("gone"), "", false, false};
-                     },
-                     std::errc::no_such_file_or_directory},
-        StartFailure{"LogCannotBeCreated",
-                     [](ScratchDir& d) {
-                       write_script(d.file("ok"), "exit 0\n");
-                       return ProcessSpec{d.file("ok"), {}, "", d.file("no/dir/run.log"), false,
-                                          false};
-                     },
-                     std::errc::no_such_file_or_directory}),
+    ::testing::Values(StartFailure{"NoSuchProgram",
+                                   [](ScratchDir& d) {
+                                     return ProcessSpec{d.file("none"), {}, "", "", false, false};
+                                   },
+                                   std::errc::no_such_file_or_directory},
+                      StartFailure{"NotExecutable",
+                                   [](ScratchDir& d) {
+                                     write_file(d.file("plain"), "exit 0\n");
+                                     return ProcessSpec{d.file("plain"), {}, "", "", false, false};
+                                   },
+                                   std::errc::permission_denied},
+                      // A script without "#!" is not handed to a shell.
+                      StartFailure{"NoInterpreterLine",
+                                   [](ScratchDir& d) {
+                                     write_file(d.file("bare"), "exit 0\n");
+                                     std::filesystem::permissions(
+                                         d.file("bare"), std::filesystem::perms::owner_all);
+                                     return ProcessSpec{d.file("bare"), {}, "", "", false, false};
+                                   },
+                                   std::errc::executable_format_error},
+                      StartFailure{"NoWorkingDirectory",
+                                   [](ScratchDir& d) {
+                                     write_script(d.file("ok"), "exit 0\n");
+                                     return ProcessSpec{d.file("ok"), {},    d.file("gone"),
+                                                        "",           false, false};
+                                   },
+                                   std::errc::no_such_file_or_directory},
+                      StartFailure{"LogCannotBeCreated",
+                                   [](ScratchDir& d) {
+                                     write_script(d.file("ok"), "exit 0\n");
+                                     return ProcessSpec{d.file("ok"), {},
+                                                        "",           d.file("no/dir/run.log"),
+                                                        false,        false};
+                                   },
+                                   std::errc::no_such_file_or_directory}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Process, TerminateEndsTheWholeGroupAlsoWhatTheProgramStarted) {

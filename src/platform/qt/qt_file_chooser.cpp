@@ -5,9 +5,9 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 
+#include "base/text.h"
 #include "platform/fs.h"
 #include "platform/qt/qt_text.h"
-#include "base/text.h"
 
 namespace cv {
 namespace {
