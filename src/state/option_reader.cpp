@@ -7,7 +7,6 @@
 
 #include "base/errors.h"
 #include "base/text.h"
-#include "dialogs/scenario/region_rules.h"
 #include "platform/fs.h"
 #include "platform/host.h"
 #include "platform/reports_db.h"
@@ -15,6 +14,7 @@
 #include "state/lookup_queries.h"
 #include "state/option_text.h"
 #include "state/packets.h"
+#include "state/region_rules.h"
 #include "state/reports_connection.h"
 #include "state/scenario.h"
 

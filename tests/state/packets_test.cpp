@@ -8,10 +8,10 @@
 
 #include <sstream>
 
-#include "dialogs/scenario/region_rules.h"
 #include "state/option_files.h"
 #include "state/option_reader.h"
 #include "state/option_writer.h"
+#include "state/region_rules.h"
 #include "state/test_files.h"
 #include "support/fake_reports_db.h"
 #include "support/fake_shell.h"
