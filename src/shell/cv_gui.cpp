@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "base/errors.h"
+#include "base/text.h"
 #include "dialogs/inputs/advanced_dialogs.h"
 #include "dialogs/scenario/options.h"
 #include "dialogs/scenario/period.h"
@@ -30,9 +32,8 @@
 #include "shell/model_run.h"
 #include "shell/reports_command.h"
 #include "shell/status_text.h"
-#include "base/errors.h"
+#include "shell/viewer.h"
 #include "state/scenario.h"
-#include "base/text.h"
 
 // The logo lives in the library's resources, which a static library must
 // register itself.
@@ -257,28 +258,46 @@ void CVGui::fill_diagnostics() {
   }
 }
 
-namespace {
-void start_editor_or_tell(Host& host, const std::string& path_text) {
+// The editor named by CVGUI_EDITOR, else the desktop's program for the
+// file, else the built-in viewer.
+void CVGui::show_file(const std::string& path_text) {
   try {
     auto path = native_path(path_text);
     if (!path) throw HostError(err::path_not_found);
-    host.start_editor(*path);
+    if (!host_.start_editor(*path)) open_viewer(*path);
   } catch (const HostError&) {
-    host.message("Problem starting Notepad\nMake sure notepad.exe exists and is in your path.",
-                 MsgKind::Exclamation, app_title_text);
+    host_.message("Problem starting Notepad\nMake sure notepad.exe exists and is in your path.",
+                  MsgKind::Exclamation, app_title_text);
   }
 }
-}  // namespace
+
+Viewer* CVGui::open_viewer(const std::string& native) {
+  QPointer<Viewer>& viewer = viewers_[native];
+  if (!viewer) {
+    viewer = new Viewer(native, this);
+    viewer->show();
+  } else {
+    viewer->reload();
+  }
+  viewer->raise();
+  viewer->activateWindow();
+  return viewer;
+}
+
+Viewer* CVGui::viewer(const std::string& native) const {
+  auto it = viewers_.find(native);
+  return it == viewers_.end() ? nullptr : it->second.data();
+}
 
 void CVGui::view_message_file() {
-  start_editor_or_tell(host_, join_path(s_.msg_file_dir, s_.msg_file_name));
+  show_file(join_path(s_.msg_file_dir, s_.msg_file_name));
 }
 
 // The option file of that name in the model directory, also when the
 // current option file lies elsewhere. The path goes to the editor as it is:
 // a final dot for a name without extension would name another file here.
 void CVGui::edit_option_file() {
-  start_editor_or_tell(host_, join_path(s_.model_dir, s_.opt_file));
+  show_file(join_path(s_.model_dir, s_.opt_file));
 }
 
 void CVGui::open_about() {
@@ -287,6 +306,7 @@ void CVGui::open_about() {
 
 void CVGui::open_current() {
   show_small_window(current_window, this, s_);
+  current_window->open_file = [this](const std::string& path_text) { show_file(path_text); };
 }
 
 void CVGui::open_diag() {

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,7 @@ class Options;
 class Periodfrm;
 class Region;
 class sorces;
+class Viewer;
 
 class CVGui : public QMainWindow, public ShellHooks {
   Q_OBJECT
@@ -66,6 +68,14 @@ class CVGui : public QMainWindow, public ShellHooks {
   // View Message File, F12, F11 and the Diag button.
   void view_message_file();
   void edit_option_file();
+  // Shows a file (path text) in the editor, the desktop's program for it
+  // or the built-in viewer, in that order of preference.
+  void show_file(const std::string& path_text);
+  // The built-in viewer on a file (native path): a new one, or the one
+  // already open on it, read anew and brought forward.
+  Viewer* open_viewer(const std::string& native_path);
+  // The viewer open on a file; nullptr when none is.
+  Viewer* viewer(const std::string& native_path) const;
   void toggle_diagnostics();
   void fill_diagnostics();
   // Sets the Run item's caption from opt_file (when the Model menu opens).
@@ -167,6 +177,7 @@ class CVGui : public QMainWindow, public ShellHooks {
   std::unique_ptr<Region> region_dlg_;
   std::unique_ptr<sorces> sources_dlg_;
   std::unique_ptr<AdvancedDialogs> advanced_dlgs_;
+  std::map<std::string, QPointer<Viewer>> viewers_;
 };
 
 }  // namespace cv
