@@ -4,6 +4,8 @@
 #include <QPushButton>
 #include <exception>
 
+#include "base/errors.h"
+#include "base/text.h"
 #include "dialogs/scenario/region_rules.h"
 #include "platform/file_chooser.h"
 #include "platform/fs.h"
@@ -12,10 +14,8 @@
 #include "shell/busy_pointer.h"
 #include "shell/config.h"
 #include "shell/cv_gui.h"
-#include "base/errors.h"
 #include "state/option_reader.h"
 #include "state/scenario.h"
-#include "base/text.h"
 
 namespace cv {
 namespace {
@@ -82,6 +82,7 @@ void CVGui::run_startup_steps() {
     s_.opt_dir = s_.model_dir;
     read_option_file(sv_);
   }
+  remember_option_file();
   // This host starts the core model directly.
   s_.host_version = 95;
 }

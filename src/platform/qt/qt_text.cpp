@@ -44,9 +44,13 @@ void centre_window(QWidget* window) {
   const QSize least = window->minimumSizeHint().expandedTo(window->minimumSize());
   size = size.boundedTo(room).expandedTo(least).boundedTo(window->maximumSize());
   window->resize(size);
+  // Centred with its frame once that is known; before, as the window
+  // itself, the room left for the frame only keeping the whole inside.
   const QSize outer = size + frame;
-  const int left = area.x() + std::max(0, (area.width() - outer.width()) / 2);
-  const int top = area.y() + std::max(0, (area.height() - outer.height()) / 2);
+  const QSize centred = window->isVisible() ? outer : size;
+  const int left = area.x() + std::max(0, (area.width() - centred.width()) / 2);
+  int top = area.y() + std::max(0, (area.height() - centred.height()) / 2);
+  top = std::max(area.y(), std::min(top, area.y() + area.height() - outer.height()));
   window->move(left, top);
 }
 
