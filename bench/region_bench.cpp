@@ -20,9 +20,10 @@
 
 #include "base/text.h"
 #include "dialogs/scenario/region.h"
-#include "dialogs/scenario/region_rules.h"
 #include "platform/host.h"
 #include "platform/reports_db.h"
+#include "state/pop_alloc.h"
+#include "state/region_rules.h"
 #include "state/scenario.h"
 #include "state/services.h"
 

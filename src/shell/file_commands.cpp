@@ -7,10 +7,10 @@
 
 #include "base/errors.h"
 #include "base/text.h"
+#include "platform/busy_pointer.h"
 #include "platform/file_chooser.h"
 #include "platform/fs.h"
 #include "platform/host.h"
-#include "shell/busy_pointer.h"
 #include "shell/config.h"
 #include "shell/cv_gui.h"
 #include "shell/shell_paths.h"

@@ -6,15 +6,15 @@
 
 #include "base/errors.h"
 #include "base/text.h"
-#include "dialogs/scenario/region_rules.h"
+#include "platform/busy_pointer.h"
 #include "platform/file_chooser.h"
 #include "platform/fs.h"
 #include "platform/host.h"
 #include "platform/qt/qt_text.h"
-#include "shell/busy_pointer.h"
 #include "shell/config.h"
 #include "shell/cv_gui.h"
 #include "state/option_reader.h"
+#include "state/region_rules.h"
 #include "state/scenario.h"
 
 namespace cv {
