@@ -54,7 +54,7 @@ class ReadingHost : public Host {
     throw HostError(err::file_not_found);
   }
   bool is_running(long long) override { return false; }
-  void start_editor(const std::string&) override { throw HostError(err::file_not_found); }
+  bool start_editor(const std::string&) override { throw HostError(err::file_not_found); }
 
   std::vector<ReaderMessage> messages;
 

@@ -432,18 +432,13 @@ void Batch::view_message_file() {
   const batch::Run& r = runs_[rows[0]];
   std::error_code ec;
   if (r.message_file.empty() || !fsys::exists(r.message_file, ec)) return;
-  try {
-    host_.start_editor(r.message_file);
-  } catch (const HostError&) {
-    host_.message("Problem starting Notepad\nMake sure notepad.exe exists and is in your path.",
-                  MsgKind::Exclamation, s_.app_title);
-  }
+  if (show_file) show_file(path_text(r.message_file));
 }
 
 void Batch::open_in_main_window() {
   std::vector<size_t> rows = selected_rows();
   if (rows.size() != 1 || !open_in_main_) return;
-  open_in_main_(path_text(runs_[rows[0]].option_file));
+  open_in_main_(runs_[rows[0]].option_file);
 }
 
 void Batch::save_list() {

@@ -40,8 +40,8 @@ class Batch : public SmallWindow {
 
  public:
   using MakeChooser = std::function<std::unique_ptr<FileChooser>(QWidget* parent)>;
-  // Reads an option file (a path text) into the main window.
-  using OpenInMain = std::function<void(const std::string& path_text)>;
+  // Reads an option file (a native path) into the main window.
+  using OpenInMain = std::function<void(const std::string& native_path)>;
 
   // sv: the scenario (the model and where choosers start), the host and the
   // reports database the files are read with.
@@ -63,6 +63,9 @@ class Batch : public SmallWindow {
   void export_results();
 
   const std::vector<batch::Run>& runs() const { return runs_; }
+  // Shows a file (a path text) as View Message File does: in the editor, or
+  // the built-in viewer. Set by the main window.
+  std::function<void(const std::string& path_text)> show_file;
   bool running() const { return runner_ && !runner_->finished(); }
   // The option files of the list, native paths.
   std::vector<std::string> files() const;
