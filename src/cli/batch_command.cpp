@@ -30,7 +30,7 @@ using namespace cv::batch;
 struct BatchArguments {
   std::vector<std::string> files;
   std::vector<std::string> lists;
-  std::optional<std::string> home, model, engine, report;
+  std::optional<std::string> home, model, engine, report, db;
   std::optional<int> jobs;
   std::vector<std::string> sbatch_args;
   bool only_out_of_date = false;
@@ -95,6 +95,8 @@ BatchArguments parse_batch_arguments(int argc, char** argv) {
       a.model = value_after(argc, argv, i, "--model");
     } else if (is_option(arg, "--engine")) {
       a.engine = value_after(argc, argv, i, "--engine");
+    } else if (is_option(arg, "--db")) {
+      a.db = value_after(argc, argv, i, "--db");
     } else if (is_option(arg, "--report")) {
       a.report = value_after(argc, argv, i, "--report");
     } else if (is_option(arg, "--jobs")) {
@@ -286,8 +288,10 @@ int batch_main(int argc, char** argv) {
 
   std::vector<Run> runs;
   {
-    std::unique_ptr<ReportsDb> db = make_reports_db();
-    for (const auto& f : files) runs.push_back(read_run(f, model, *db));
+    PinnedReportsDb db(make_reports_db(), args.db
+                                              ? std::optional<std::string>(existing_file(*args.db))
+                                              : std::nullopt);
+    for (const auto& f : files) runs.push_back(read_run(f, model, db));
   }
   for (const Run& r : runs)
     for (const auto& m : r.messages)

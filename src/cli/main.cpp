@@ -21,7 +21,7 @@ constexpr const char* usage_text =
     "  cv-opt sql --db PATH \"QUERY\" [--param VALUE]...\n"
     "  cv-opt batch [FILE...] [--list LIST] [--home DIR | --model PATH] [--jobs N]\n"
     "         [--engine local|slurm] [--sbatch-arg ARG]... [--only-out-of-date] [--timeout S]\n"
-    "         [--report FILE.csv|FILE.json] [--case-insensitive]\n"
+    "         [--report FILE.csv|FILE.json] [--db PATH] [--case-insensitive]\n"
     "  cv-opt sweep BASE --out-dir DIR --vary KEY=V1,V2,... [--vary ...] [--model-dir DIR]\n"
     "         [--data-dir DIR] [--db PATH] [--case-insensitive]\n"
     "\n"

@@ -404,8 +404,9 @@ void CVGui::open_diag() {
 
 void CVGui::open_batch(BatchStart start) {
   MakeChooser make = make_chooser_;
-  show_small_window(batch_window, this, sv_, make,
-                    [this](const std::string& native) { open_recent(QString::fromStdString(native)); });
+  show_small_window(batch_window, this, sv_, make, [this](const std::string& native) {
+    open_recent(QString::fromStdString(native));
+  });
   if (!batch_window) return;
   batch_window->show_file = [this](const std::string& path_text) { show_file(path_text); };
   if (batch_window->running()) return;
