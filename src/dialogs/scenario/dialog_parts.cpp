@@ -29,6 +29,8 @@ void ScenarioDialog::open_dialog() {
     if (QWidget* last = focusWidget()) last->clearFocus();
     opening();
     show();
+    // Centred again once shown, at its final size and with its frame.
+    centre_window(this);
   }
   raise();
   activateWindow();
