@@ -158,6 +158,8 @@ void sorces::opening() {
   lstcodes->clear();
   CodeDesc->clear();
   segment[13]->setChecked(true);
+  // No segment is chosen yet at an opening: the field shows no code.
+  seg->clear();
   src_active();
   if (s.sources_active)
     for (const SourceRecord& r : s.sources) add_line(r.scc, r.description);
@@ -268,6 +270,12 @@ void sorces::run_query(int Index, const std::string& q) {
   }
   log.write_line("Found " + std::to_string(rs->record_count()) + " ");
   close_reports_db(s, sv.host, sv.db);
+  // The lines just added are the last ones: brought into view.
+  // Laid out first, all three: Selected and lstcodes scroll together, and
+  // one with an old extent would pull the other back.
+  for (QListWidget* list : {Selected, lstcodes, CodeDesc}) list->doItemsLayout();
+  for (QListWidget* list : {Selected, lstcodes, CodeDesc})
+    if (list->count()) list->scrollToItem(list->item(list->count() - 1));
 }
 
 void sorces::Addsel_click(int Index) {
