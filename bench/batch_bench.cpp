@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QSpinBox>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -83,9 +84,11 @@ struct Workbench {
     scratch.make_dir("model/outputs");
     cv::test::write_script(model_dir + "/core",
                            "name=$(basename \"$1\" .opt)\n"
-                           "[ \"" + seconds + "\" = 0 ] || sleep " + seconds + "\n"
-                           "echo message > outputs/$name.msg\n"
-                           "echo output > outputs/$name.out\n");
+                           "[ \"" +
+                               seconds + "\" = 0 ] || sleep " + seconds +
+                               "\n"
+                               "echo message > outputs/$name.msg\n"
+                               "echo output > outputs/$name.out\n");
     model.model_dir = model_dir;
     model.model_exe = "core";
     std::string dir = scratch.make_dir("options");
@@ -299,9 +302,8 @@ void WindowLatency(benchmark::State& state) {
     QTimer probe;
     probe.setInterval(5);
     since.start();
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-      late_ms.push_back(std::max<qint64>(0, since.restart() - 5));
-    });
+    QObject::connect(&probe, &QTimer::timeout,
+                     [&] { late_ms.push_back(std::max<qint64>(0, since.restart() - 5)); });
     t0 = Steady::now();
     if (!window.run(false)) {
       state.SkipWithError("the batch did not start");

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -12,6 +13,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTableView>
@@ -93,7 +95,14 @@ Batch::Batch(Services& sv, MakeChooser make_chooser, OpenInMain open_in_main, QW
   load_settings();
   update_controls();
   update_progress();
-  resize(1200, 560);
+  // Wide enough for every column on a large screen, never wider or taller
+  // than most of a small one.
+  QSize size(1200, 560);
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    size = size.boundedTo(QSize(area.width() * 9 / 10, area.height() * 8 / 10));
+  }
+  resize(size.expandedTo(minimumSizeHint()));
 }
 
 Batch::~Batch() = default;
