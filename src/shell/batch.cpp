@@ -132,11 +132,13 @@ void Batch::build() {
   grdBatch->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grdBatch->setWordWrap(false);
   grdBatch->verticalHeader()->setDefaultSectionSize(grdBatch->fontMetrics().height() + 6);
-  grdBatch->horizontalHeader()->setStretchLastSection(true);
+  grdBatch->horizontalHeader()->setStretchLastSection(false);
   // Fixed starting widths: measuring thousands of rows would take longer
   // than the user is willing to wait.
-  const int widths[BatchTable::ColumnCount] = {140, 160, 140, 90, 185, 185, 75, 65, 90};
+  const int widths[BatchTable::ColumnCount] = {140, 150, 150, 90, 205, 205, 75, 65, 70};
   for (int c = 0; c < BatchTable::ColumnCount; ++c) grdBatch->setColumnWidth(c, widths[c]);
+  // The title takes whatever room the window has beyond that.
+  grdBatch->horizontalHeader()->setSectionResizeMode(BatchTable::Title, QHeaderView::Stretch);
   layout->addWidget(grdBatch, 1);
 
   layout->addWidget(build_options());
