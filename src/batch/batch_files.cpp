@@ -7,8 +7,11 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "base/errors.h"
 #include "base/text.h"
 #include "platform/fs.h"
+#include "platform/line_io.h"
+#include "platform/replace_file.h"
 
 namespace cv::batch {
 namespace {
@@ -25,29 +28,22 @@ std::string read_text(const std::string& path) {
   return text.str();
 }
 
-// Writes text beside path and renames it over path once complete, so a
-// failed write leaves the old file as it was.
+// Replaces the file at path by text through the program's one file-replacing
+// service: a failed write leaves the old file as it was.
 void replace_with(const std::string& path, const std::string& text) {
-  fsys::path target(path);
-  fsys::path temp = target;
-  temp += ".new";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) throw BatchFileError("cannot write " + path + ": " + std::strerror(errno));
-    out << text;
-    out.close();
-    if (!out) {
-      std::error_code ec;
-      fsys::remove(temp, ec);
-      throw BatchFileError("cannot write " + path + ": " + std::strerror(errno));
+  try {
+    FileReplacement out(fsys::absolute(path).string());
+    LineWriter writer(out.fd());
+    writer.write_raw(text);
+    int failure = writer.finish();
+    if (!failure) failure = out.commit();
+    if (failure) {
+      out.discard();
+      throw HostError(failure);
     }
-  }
-  std::error_code ec;
-  fsys::rename(temp, target, ec);
-  if (ec) {
-    std::error_code ignored;
-    fsys::remove(temp, ignored);
-    throw BatchFileError("cannot write " + path + ": " + ec.message());
+  } catch (const HostError& e) {
+    throw BatchFileError("cannot write " + path + ": " + e.text() + " (" +
+                         std::to_string(e.number()) + ")");
   }
 }
 
