@@ -47,6 +47,7 @@ struct EngineOptions {
   std::vector<std::string> scheduler_args;  // passed through to the scheduler (sbatch)
   double stop_grace = 3;  // seconds between asking a run to end and ending it at once
   std::string spool_dir;  // a new directory the engine may keep its own files in
+  size_t max_array = 0;   // the most tasks in one job array; 0: what the cluster takes
 };
 
 // A change of one task, reported once.

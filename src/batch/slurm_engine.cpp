@@ -35,9 +35,10 @@ constexpr auto command_timeout = std::chrono::seconds(60);
 
 constexpr const char* task_script =
     "#!/bin/sh\n"
-    "# One task of a batch: line SLURM_ARRAY_TASK_ID + 1 of the lists in the spool\n"
-    "# directory ($1) names its option file and its log file; $2 is the model.\n"
-    "n=$((SLURM_ARRAY_TASK_ID + 1))\n"
+    "# One task of a batch: line SLURM_ARRAY_TASK_ID + $3 + 1 of the lists in the\n"
+    "# spool directory ($1) names its option file and its log file; $2 is the\n"
+    "# model, $3 where the task's array begins in the batch.\n"
+    "n=$((SLURM_ARRAY_TASK_ID + $3 + 1))\n"
     "file=$(sed -n \"${n}p\" \"$1/files\")\n"
     "log=$(sed -n \"${n}p\" \"$1/logs\")\n"
     "exec \"$2\" \"$file\" >\"$log\" 2>&1 </dev/null\n";
@@ -75,9 +76,16 @@ Clock::time_point time_or(std::optional<std::time_t> t, Clock::time_point fallba
 }
 
 class SlurmEngine : public Engine {
+  struct Array {
+    std::string id;  // the job id sbatch gave
+    size_t first;    // the batch's index of its task 0
+    size_t count;
+    size_t ended = 0;
+  };
+
  public:
   ~SlurmEngine() override {
-    if (!job_.empty() && reported_final_ < tasks_.size()) cancel(job_);
+    if (reported_final_ < tasks_.size()) cancel_all();
     std::error_code ec;
     if (!spool_.empty() && reported_final_ == tasks_.size()) fsys::remove_all(spool_, ec);
   }
@@ -97,7 +105,7 @@ class SlurmEngine : public Engine {
   }
 
   std::vector<TaskEvent> poll(std::chrono::milliseconds wait) override {
-    if (job_.empty() || reported_final_ == tasks_.size()) return std::exchange(pending_, {});
+    if (arrays_.empty() || reported_final_ == tasks_.size()) return std::exchange(pending_, {});
     auto now = Steady::now();
     if (now < next_query_ && pending_.empty()) {
       std::this_thread::sleep_for(std::min<Steady::duration>(wait, next_query_ - now));
@@ -113,7 +121,7 @@ class SlurmEngine : public Engine {
 
   void stop() override {
     stop_requested_ = true;
-    if (!job_.empty()) cancel(job_);
+    cancel_all();
     next_query_ = Steady::now();
   }
 
@@ -138,15 +146,43 @@ class SlurmEngine : public Engine {
                       ec);
   }
 
+  // The largest array the cluster takes (MaxArraySize - 1 tasks; 1001 by
+  // default), unless the options name a smaller one.
+  size_t array_limit() {
+    if (options_.max_array > 0) return options_.max_array;
+    size_t limit = 1000;
+    try {
+      CommandResult r = run_command("scontrol", {"show", "config"}, command_timeout);
+      std::istringstream lines(r.out);
+      for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("MaxArraySize", 0) != 0) continue;
+        size_t eq = line.find('=');
+        if (eq != std::string::npos) limit = std::stoul(line.substr(eq + 1)) - 1;
+      }
+    } catch (const std::exception&) {
+    }
+    return std::max<size_t>(1, limit);
+  }
+
+  // One job array, or, for a batch larger than the cluster's arrays, a
+  // chain of them, each starting when the one before has ended, so that no
+  // more than width runs are ever under way.
   void submit() {
+    const size_t limit = array_limit();
+    for (size_t first = 0; first < tasks_.size(); first += limit)
+      submit_array(first, std::min(limit, tasks_.size() - first));
+  }
+
+  void submit_array(size_t first, size_t count) {
     const int width = std::max(1, options_.width);
     std::vector<std::string> args = {
         "--parsable",
         "--job-name=cv-batch",
-        "--array=0-" + std::to_string(tasks_.size() - 1) + "%" + std::to_string(width),
+        "--array=0-" + std::to_string(count - 1) + "%" + std::to_string(width),
         "--chdir=" + tasks_[0].working_dir,
-        "--output=" + (spool_ / "slurm-%a.out").string(),
+        "--output=" + (spool_ / ("slurm-" + std::to_string(first) + "-%a.out")).string(),
     };
+    if (!arrays_.empty()) args.push_back("--dependency=afterany:" + arrays_.back().id);
     // The cluster's own limit is only a backstop (minutes, checked now and
     // then); the engine ends a run at its limit itself.
     if (options_.time_limit > 0)
@@ -155,29 +191,49 @@ class SlurmEngine : public Engine {
     args.push_back((spool_ / "task.sh").string());
     args.push_back(spool_.string());
     args.push_back(tasks_[0].program);
+    args.push_back(std::to_string(first));
     CommandResult r = run("sbatch", args);
-    if (!r.status.success()) throw EngineError(command_failure("sbatch refused the batch", r));
-    job_ = first_line(r.out).substr(0, first_line(r.out).find(';'));
-    if (job_.empty()) throw EngineError("sbatch gave no job id");
+    if (!r.status.success()) {
+      cancel_all();
+      throw EngineError(command_failure("sbatch refused the batch", r));
+    }
+    std::string id = first_line(r.out).substr(0, first_line(r.out).find(';'));
+    if (id.empty()) {
+      cancel_all();
+      throw EngineError("sbatch gave no job id");
+    }
+    arrays_.push_back({id, first, count});
+  }
+
+  void cancel_all() {
+    if (arrays_.empty()) return;
+    std::vector<std::string> ids;
+    for (const auto& a : arrays_) ids.push_back(a.id);
+    run("scancel", ids);
   }
 
   void cancel(const std::string& id) { run("scancel", {id}); }
 
   void query() {
-    CommandResult r = run("scontrol", {"show", "job", "-o", job_});
-    if (!r.status.success()) {
-      // A job the controller has forgotten (long after its end) is not an
-      // error for the tasks already reported.
-      if (++failed_queries_ >= 20) fail_rest(command_failure("scontrol cannot report the job", r));
-      return;
+    for (Array& a : arrays_) {
+      if (a.ended == a.count) continue;
+      CommandResult r = run("scontrol", {"show", "job", "-o", a.id});
+      if (!r.status.success()) {
+        // A job the controller has forgotten (long after its end) is not an
+        // error for the tasks already reported.
+        if (++failed_queries_ >= 20)
+          fail_rest(command_failure("scontrol cannot report the job", r));
+        return;
+      }
+      failed_queries_ = 0;
+      for (const TaskRecord& rec : parse_job_records(r.out)) apply(a, rec);
     }
-    failed_queries_ = 0;
-    for (const TaskRecord& rec : parse_job_records(r.out)) apply(rec);
   }
 
-  void apply(const TaskRecord& rec) {
-    for (size_t k : rec.tasks) {
-      if (k >= tasks_.size() || is_final(last_[k])) continue;
+  void apply(Array& a, const TaskRecord& rec) {
+    for (size_t i : rec.tasks) {
+      const size_t k = a.first + i;
+      if (i >= a.count || is_final(last_[k])) continue;
       SlurmState st = classify(rec.state);
       if (st == SlurmState::pending) continue;
       const auto now = Clock::now();
@@ -189,6 +245,7 @@ class SlurmEngine : public Engine {
       }
       if (st == SlurmState::running) continue;
       finish(k, rec, st, time_or(rec.end, now));
+      ++a.ended;
     }
   }
 
@@ -241,7 +298,8 @@ class SlurmEngine : public Engine {
       if (last_[k] != RunState::running || timed_out_[k]) continue;
       if (Steady::now() - started_[k] < limit) continue;
       timed_out_[k] = true;
-      cancel(job_ + "_" + std::to_string(k));
+      for (const Array& a : arrays_)
+        if (k >= a.first && k < a.first + a.count) cancel(a.id + "_" + std::to_string(k - a.first));
     }
   }
 
@@ -262,7 +320,7 @@ class SlurmEngine : public Engine {
   std::vector<Task> tasks_;
   EngineOptions options_;
   fsys::path spool_;
-  std::string job_;
+  std::vector<Array> arrays_;
   std::vector<RunState> last_;
   std::vector<bool> timed_out_;
   std::vector<Steady::time_point> started_;

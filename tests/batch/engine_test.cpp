@@ -179,6 +179,26 @@ TEST_P(Engines, OnlyOutOfDateRunsWhatIsNotDoneYet) {
 INSTANTIATE_TEST_SUITE_P(Both, Engines, ::testing::Values("local", "slurm"),
                          [](const auto& info) { return info.param; });
 
+// --------------------------------------------------------------- Slurm only
+
+using SlurmEngine = BatchTest;
+
+TEST_F(SlurmEngine, ABatchLargerThanTheClustersArraysRunsAsAChainOfArrays) {
+  CV_NEED_SLURM();
+  std::vector<batch::Run> runs = read_runs({"c1", "c2", "fail3", "c4", "c5"});
+  batch::RunnerOptions o;
+  o.engine.width = 2;
+  o.engine.max_array = 2;  // three arrays: 2 + 2 + 1 runs
+  runs = run_batch(runs, "slurm", o);
+  std::vector<RunState> states;
+  for (const auto& r : runs) states.push_back(r.state);
+  EXPECT_EQ(states, (std::vector<RunState>{RunState::done, RunState::done, RunState::failed,
+                                           RunState::done, RunState::done}));
+  EXPECT_EQ(runs[2].exit_text(), "exit 3");
+  EXPECT_EQ(read_file(runs[4].log_file),
+            "model on " + runs[4].option_file + " in " + model_dir + "\n");
+}
+
 // --------------------------------------------------------------- local only
 
 using LocalEngine = BatchTest;
