@@ -84,9 +84,11 @@ class Host {
   // How a process started by start_program ended, once is_running has seen
   // it end; nullopt while it runs or when the host cannot tell.
   virtual std::optional<ProgramEnd> program_end(long long) { return std::nullopt; }
-  // Opens a file in the text editor (CVGUI_EDITOR, else the desktop's
-  // default application); throws HostError when it cannot be started.
-  virtual void start_editor(const std::string& native_file) = 0;
+  // Opens a file in the text editor: the program named by CVGUI_EDITOR,
+  // else the desktop's default application for the file. Returns false
+  // when neither is there, so the caller shows the file itself; throws
+  // HostError when the named editor cannot be started.
+  virtual bool start_editor(const std::string& native_file) = 0;
 };
 
 }  // namespace cv

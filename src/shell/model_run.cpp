@@ -5,9 +5,9 @@
 
 #include "base/errors.h"
 #include "base/text.h"
+#include "platform/busy_pointer.h"
 #include "platform/fs.h"
 #include "platform/host.h"
-#include "shell/busy_pointer.h"
 #include "shell/shell_paths.h"
 #include "state/scenario.h"
 #include "state/services.h"
