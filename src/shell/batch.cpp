@@ -540,14 +540,18 @@ void Batch::update_progress() {
   if (!runner_) {
     prgBatch->setRange(0, std::max<int>(1, static_cast<int>(runs_.size())));
     prgBatch->setValue(0);
+    prgBatch->setFormat(runs_.empty() ? QString() : QString("%v / %m"));
     size_t unreadable = 0;
     for (const auto& r : runs_) unreadable += !r.readable;
-    std::string text = std::to_string(runs_.size()) + " option files";
+    std::string text = runs_.empty()       ? std::string("no option files yet")
+                       : runs_.size() == 1 ? std::string("1 option file")
+                                           : std::to_string(runs_.size()) + " option files";
     if (unreadable) text += ", " + std::to_string(unreadable) + " cannot be run";
     lblProgress->setText(QString::fromStdString(text));
     return;
   }
   batch::Progress p = runner_->progress();
+  prgBatch->setFormat("%v / %m");
   prgBatch->setRange(0, std::max<int>(1, static_cast<int>(p.total)));
   prgBatch->setValue(static_cast<int>(p.ended()));
   std::string text;
