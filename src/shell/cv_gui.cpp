@@ -20,6 +20,7 @@
 #include "platform/file_chooser.h"
 #include "platform/fs.h"
 #include "platform/host.h"
+#include "platform/qt/centre_window.h"
 #include "platform/qt/qt_text.h"
 #include "shell/about.h"
 #include "shell/batch.h"

@@ -8,7 +8,7 @@
 #include "platform/file_chooser.h"
 #include "platform/fs.h"
 #include "platform/host.h"
-#include "platform/qt/qt_text.h"
+#include "platform/qt/centre_window.h"
 #include "shell/busy_pointer.h"
 #include "shell/config.h"
 #include "shell/cv_gui.h"

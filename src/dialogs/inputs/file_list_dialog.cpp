@@ -13,7 +13,7 @@
 #include "dialogs/inputs/existence_rules.h"
 #include "platform/file_chooser.h"
 #include "platform/host.h"
-#include "platform/qt/qt_text.h"
+#include "platform/qt/centre_window.h"
 #include "base/errors.h"
 #include "state/scenario.h"
 #include "base/text.h"

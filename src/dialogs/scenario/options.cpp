@@ -11,6 +11,7 @@
 
 #include "dialogs/scenario/scenario_dialog_rules.h"
 #include "platform/host.h"
+#include "platform/qt/centre_window.h"
 #include "platform/qt/qt_text.h"
 #include "state/scenario.h"
 #include "base/text.h"

@@ -14,6 +14,7 @@
 #include "dialogs/scenario/region_rules.h"
 #include "dialogs/scenario/scenario_dialog_rules.h"
 #include "platform/host.h"
+#include "platform/qt/centre_window.h"
 #include "platform/qt/qt_text.h"
 #include "platform/reports_db.h"
 #include "state/reports_connection.h"

@@ -1,9 +1,5 @@
 #include "platform/qt/qt_text.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-#include <QWidget>
-
 #include "base/text.h"
 
 namespace cv {
@@ -14,16 +10,6 @@ QString to_qt(const std::string& cp1252) {
 
 std::string from_qt(const QString& text) {
   return utf8_to_cp1252(text.toStdString());
-}
-
-void centre_window(QWidget* window) {
-  QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-  if (!screen) return;
-  QRect area = screen->geometry();
-  QSize size = window->frameGeometry().size();
-  if (!window->isVisible()) size = window->sizeHint().expandedTo(window->size());
-  window->move(area.x() + (area.width() - size.width()) / 2,
-               area.y() + (area.height() - size.height()) / 2);
 }
 
 }  // namespace cv
