@@ -9,12 +9,12 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "dialogs/scenario/scenario_dialog_rules.h"
+#include "base/text.h"
 #include "platform/host.h"
 #include "platform/qt/centre_window.h"
 #include "platform/qt/qt_text.h"
+#include "state/field_values.h"
 #include "state/scenario.h"
-#include "base/text.h"
 
 namespace cv {
 
