@@ -69,9 +69,11 @@ class Host {
                                   const std::string& working_dir) = 0;
   // Whether a process started by start_program is still running.
   virtual bool is_running(long long pid) = 0;
-  // Opens a file in the text editor (CVGUI_EDITOR, else the desktop's
-  // default application); throws HostError when it cannot be started.
-  virtual void start_editor(const std::string& native_file) = 0;
+  // Opens a file in the text editor: the program named by CVGUI_EDITOR,
+  // else the desktop's default application for the file. Returns false
+  // when neither is there, so the caller shows the file itself; throws
+  // HostError when the named editor cannot be started.
+  virtual bool start_editor(const std::string& native_file) = 0;
 };
 
 }  // namespace cv

@@ -11,6 +11,7 @@
 #include "platform/host.h"
 #include "platform/qt/qt_file_chooser.h"
 #include "shell/cv_gui.h"
+#include "shell/settings.h"
 
 namespace cv {
 namespace {

@@ -44,22 +44,25 @@ void CVGui::restore_program_dir() {
   host_.set_current_dir(host_.program_dir());
 }
 
-void CVGui::file_command(int step, const std::function<void()>& command) {
+bool CVGui::file_command(int step, const std::function<void()>& command) {
   maindlg_.CancelError = true;
   maindlg_.Filter = file_command_filter;
   maindlg_.FilterIndex = 1;
   maindlg_.InitDir = s_.opt_dir;
+  bool done = true;
   try {
     command();
   } catch (const HostError& e) {
     host_.log_channel().write_line("Cancelled error  " + std::to_string(step) + " ");
     host_.message("Error: Cannot save file: " + e.text(), MsgKind::Plain, "");
+    done = false;
   }
   restore_program_dir();
+  return done;
 }
 
 void CVGui::file_open() {
-  file_command(0, [this] { select_option_file(); });
+  if (file_command(0, [this] { select_option_file(); })) remember_option_file();
 }
 
 void CVGui::file_save() {
@@ -70,7 +73,8 @@ void CVGui::file_save() {
 }
 
 void CVGui::file_save_as() {
-  file_command(2, [this] {
+  bool saved_elsewhere = false;
+  const bool done = file_command(2, [this, &saved_elsewhere] {
     maindlg_.DialogTitle = "Save option file as ";
     maindlg_.Flags = chooser_flags::overwrite_prompt | chooser_flags::no_change_dir;
     maindlg_.FileName = s_.opt_file;
@@ -106,7 +110,9 @@ void CVGui::file_save_as() {
     s_.opt_dir = s_.out_opt_dir;
     set_caption(main_caption(s_.opt_file));
     show_status();
+    saved_elsewhere = true;
   });
+  if (done && saved_elsewhere) remember_option_file();
 }
 
 void CVGui::select_option_file() {

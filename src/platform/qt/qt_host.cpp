@@ -23,8 +23,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/qt/qt_text.h"
 #include "base/errors.h"
+#include "platform/qt/qt_text.h"
 
 namespace cv {
 namespace {
@@ -200,16 +200,47 @@ bool QtHost::is_running(long long pid) {
   return !is_zombie(pid);
 }
 
-void QtHost::start_editor(const std::string& native_file) {
+namespace {
+// One line of what a short query program prints; empty when it cannot run
+// or says nothing within two seconds.
+QString query_output(const QString& program, const QStringList& args) {
+  const QString path = QStandardPaths::findExecutable(program);
+  if (path.isEmpty()) return {};
+  QProcess p;
+  p.setProgram(path);
+  p.setArguments(args);
+  p.setStandardErrorFile(QProcess::nullDevice());
+  p.start();
+  if (!p.waitForFinished(2000)) {
+    p.kill();
+    p.waitForFinished(500);
+    return {};
+  }
+  if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return {};
+  return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+}  // namespace
+
+bool QtHost::desktop_has_default(const std::string& native_file) {
+  const QString file = QString::fromStdString(native_file);
+  const QString type = query_output("xdg-mime", {"query", "filetype", file});
+  if (type.isEmpty()) return false;
+  return !query_output("xdg-mime", {"query", "default", type}).isEmpty();
+}
+
+bool QtHost::start_editor(const std::string& native_file) {
   QString file = QString::fromStdString(native_file);
   if (const char* editor = std::getenv("CVGUI_EDITOR"); editor && *editor) {
     QStringList words = QProcess::splitCommand(QString::fromLocal8Bit(editor));
     if (words.isEmpty()) throw HostError(err::file_not_found);
     QString program = words.takeFirst();
     if (!QProcess::startDetached(program, words << file)) throw HostError(err::file_not_found);
-    return;
+    return true;
   }
-  if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file))) throw HostError(err::file_not_found);
+  // The desktop's opener starts even when no program takes the file, and
+  // then fails unseen: it is used only when the desktop names one.
+  if (!desktop_has_default(native_file)) return false;
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
 }
 
 }  // namespace cv

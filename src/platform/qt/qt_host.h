@@ -46,7 +46,11 @@ class QtHost : public Host {
   long long start_program(const std::string& program, const std::vector<std::string>& args,
                           const std::string& working_dir) override;
   bool is_running(long long pid) override;
-  void start_editor(const std::string& native_file) override;
+  bool start_editor(const std::string& native_file) override;
+
+  // Whether the desktop names a default application for the file (asked
+  // through xdg-mime, as the desktop opener decides).
+  static bool desktop_has_default(const std::string& native_file);
 
   // The lock file that marks a running copy for this program directory.
   std::string lock_path() const;
