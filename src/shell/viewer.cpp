@@ -19,8 +19,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/qt/centre_window.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/window_placement.h"
 
 namespace cv {
 namespace {

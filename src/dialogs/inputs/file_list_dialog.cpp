@@ -14,7 +14,7 @@
 #include "base/text.h"
 #include "platform/file_chooser.h"
 #include "platform/host.h"
-#include "platform/qt/centre_window.h"
+#include "platform/qt/window_placement.h"
 #include "state/input_file_exists.h"
 #include "state/scenario.h"
 
@@ -41,7 +41,10 @@ void FileListDialog::open_dialog() {
   place_window();
   show();
   // Centred once shown, so the window's frame counts in its size.
-  if (pattern_.centred) centre_window(this);
+  if (pattern_.centred)
+    centre_window(this);
+  else
+    keep_on_screen(this);
   raise();
   activateWindow();
 }

@@ -9,8 +9,8 @@
 #include <QVBoxLayout>
 
 #include "platform/host.h"
-#include "platform/qt/centre_window.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/window_placement.h"
 #include "state/field_values.h"
 #include "state/scenario.h"
 

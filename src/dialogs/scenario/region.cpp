@@ -12,8 +12,8 @@
 #include <memory>
 
 #include "platform/host.h"
-#include "platform/qt/centre_window.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/window_placement.h"
 #include "platform/reports_db.h"
 #include "state/lookup_queries.h"
 #include "state/pop_alloc.h"
@@ -283,6 +283,11 @@ void Region::AddSel_click() {
   }
   s.regions_work.add(r, r->code);
   regsel();
+  // The new entry is the last line: brought into view.
+  if (Regselect->count()) {
+    Regselect->doItemsLayout();
+    Regselect->scrollToItem(Regselect->item(Regselect->count() - 1));
+  }
 }
 
 void Region::Delsel_click() {

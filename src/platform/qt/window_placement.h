@@ -1,5 +1,5 @@
-// Placing a window in the middle of its screen, as every window and dialog
-// that opens centred does.
+// Where windows and dialogs go on the screen: centred when they open, and
+// kept inside the screen's free area.
 #pragma once
 
 class QWidget;
@@ -11,5 +11,8 @@ namespace cv {
 // the size the window will have once shown; a window larger than the area
 // is made to fit it, as far as its minimum size allows.
 void centre_window(QWidget* window);
+
+// Moves a window that reaches past the screen's free area back inside it.
+void keep_on_screen(QWidget* window);
 
 }  // namespace cv
