@@ -457,9 +457,7 @@ void read_file(Services& sv, LineReader& in, const std::string& full_path) {
   sv.shell.show_status();
 }
 
-}  // namespace
-
-void read_option_file(Services& sv) {
+void read_option_file_through(Services& sv) {
   Scenario& s = sv.state;
   s.sources.clear();
   clear_found_flags(s);
@@ -481,6 +479,16 @@ void read_option_file(Services& sv) {
     sv.host.message("Read options error " + e.text() + std::to_string(e.number()), MsgKind::Plain,
                     s.app_title);
   }
+}
+
+}  // namespace
+
+void read_option_file(Services& outer) {
+  // Every lookup of this read goes through one opening of the database.
+  ReportsDbForRead db(outer.db);
+  Services sv{outer.state, outer.host, db, outer.shell};
+  read_option_file_through(sv);
+  db.end(sv.state, sv.host);
 }
 
 }  // namespace cv
