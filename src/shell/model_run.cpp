@@ -29,11 +29,11 @@ void write_command_file(const Scenario& s) {
   const std::string path = native_or_spelled(join_path(s.model_dir, command_file_name));
   const std::string text = command_file_text(s);
   std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) throw HostError(error_number_for_errno(errno));
+  if (!f) throw HostError(file_error_number(errno, FileUse::Creating));
   bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
   int write_errno = errno;
   ok = (std::fclose(f) == 0) && ok;
-  if (!ok) throw HostError(error_number_for_errno(write_errno ? write_errno : errno));
+  if (!ok) throw HostError(file_error_number(write_errno ? write_errno : errno, FileUse::Creating));
 }
 
 // A failure of the save before the model is started, reported like the

@@ -10,7 +10,7 @@
 #include "platform/fs.h"
 #include "platform/host.h"
 #include "platform/reports_db.h"
-#include "state/line_io.h"
+#include "platform/line_io.h"
 #include "state/lookup_queries.h"
 #include "state/option_text.h"
 #include "state/packets.h"
@@ -137,7 +137,7 @@ class PeriodLines {
  public:
   PeriodLines(LineReader& in) : in_(in), last_(in.text()) {}
   std::string next_value() {
-    if (!in_.next()) throw HostError(62);  // Input past end of file
+    if (!in_.next()) throw HostError(err::input_past_end);
     last_ = std::string(in_.text());
     return packet_value(last_);
   }
