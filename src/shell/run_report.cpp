@@ -1,14 +1,11 @@
 #include "shell/run_report.h"
 
-#include <signal.h>
-#include <string.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 
 #include "base/text.h"
 #include "platform/fs.h"
+#include "platform/signal_text.h"
 
 namespace cv {
 namespace {
@@ -16,15 +13,10 @@ namespace {
 constexpr size_t tail_bytes = 64 * 1024;
 constexpr size_t shown_line = 160;
 
-std::string signal_name(int number) {
-  const char* name = ::sigdescr_np(number);
-  return name ? std::string(name) : "signal " + std::to_string(number);
-}
-
 std::string reason(const RunFacts& f) {
   if (f.end && f.end->by_signal)
     return "It was ended by signal " + std::to_string(f.end->number) + " (" +
-           signal_name(f.end->number) + ").";
+           signal_description(f.end->number) + ").";
   if (f.end && f.end->number != 0)
     return "It ended with exit status " + std::to_string(f.end->number) + ".";
   if (!f.message_after.exists) return "It did not write the message file " + f.message_file + ".";
@@ -39,13 +31,6 @@ void add_lines(std::string& text, const std::string& heading,
 }
 
 }  // namespace
-
-FileStamp stamp_of(const std::string& native_path) {
-  struct stat st {};
-  if (::stat(native_path.c_str(), &st) != 0) return {};
-  return {true, static_cast<long long>(st.st_size), st.st_mtim.tv_sec,
-          static_cast<long long>(st.st_mtim.tv_nsec)};
-}
 
 // A host that cannot tell how the program ended cannot tell a failure
 // either: the run counts as completed.

@@ -8,19 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_stamp.h"
 #include "platform/host.h"
 
 namespace cv {
-
-// A file as it was before the run, to tell whether the run wrote it.
-struct FileStamp {
-  bool exists = false;
-  long long size = 0;
-  std::time_t modified = 0;
-  long long nanoseconds = 0;
-  bool operator==(const FileStamp&) const = default;
-};
-FileStamp stamp_of(const std::string& native_path);
 
 struct RunFacts {
   std::string opt_file;           // the option file run, as named
