@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -48,9 +49,14 @@ QApplication& app() {
 class BenchHost : public cv::QtHost {
  public:
   using QtHost::QtHost;
-  void message(const std::string&, cv::MsgKind, const std::string&) override { ++messages; }
+  void message(const std::string& text, cv::MsgKind, const std::string&) override {
+    ++messages;
+    last_message = text;
+  }
+  std::string last_message;
   bool ask_yes_no(const std::string&, const std::string&) override { return false; }
   bool other_copy_running() override { return false; }
+  [[noreturn]] void end_process(int code) override { throw cv::ProcessEnded{code}; }
   int messages = 0;
 };
 
@@ -116,16 +122,51 @@ struct Installation {
     model = root.make_dir("model");
     root.make_dir("model/outputs");
     data = root.make_dir("data");
+    // The reports database the reader looks codes up in: the demo's.
+    root.make_dir("model/reports");
+    std::filesystem::copy_file(CVGUI_BINARY_DIR "/demo/reports/reports.mdb",
+                               model + "/reports/reports.mdb");
     write_file(model + "/model.sh",
                "#!/bin/sh\nsleep 2\nprintf 'run ended\\r\\n' > outputs/run.msg\n");
     std::system(("chmod +x '" + model + "/model.sh'").c_str());
-    write_file(model + "/base.opt",
-               "Written by Calvane interface at 1/2/1997 10:00:00 AM\r\n/OPTIONS/\r\n"
-               "Title 1            : LATENCY\r\n/END/\r\n/PERIOD/\r\n"
-               "Period type        : Annual\r\n/END/\r\n/REGION/\r\n"
-               "Region Level       : US TOTAL\r\n/END/\r\n/RUNFILES/\r\n"
-               "MESSAGE            : outputs\\run.msg\r\n"
-               "OUTPUT DATA        : outputs\\run.out\r\n/END/\r\n");
+    const char* const lines[] = {"Written by Calvane interface at 1/2/1997 10:00:00 AM",
+                                 "/OPTIONS/",
+                                 "Title 1            : LATENCY",
+                                 "Title 2            : second title",
+                                 "Fuel RVP for gas   : 9.0",
+                                 "Oxygen Weight %    : 2.0",
+                                 "Gas sulfur %       : 0.0339",
+                                 "Diesel sulfur %    : 0.33",
+                                 "CNG/LPG sulfur %   : 0.003",
+                                 "Minimum temper. (F): 60",
+                                 "Maximum temper. (F): 84",
+                                 "Average temper. (F): 75",
+                                 "Altitude of region : LOW",
+                                 "/END/",
+                                 "/PERIOD/",
+                                 "Period type        : Annual",
+                                 "Summation type     : Typical day",
+                                 "Year of episode    : 1996",
+                                 "Season of year     : ",
+                                 "Month of year      : ",
+                                 "Weekday or weekend : Weekday",
+                                 "/END/",
+                                 "/REGION/",
+                                 "Region Level       : US TOTAL",
+                                 "/END/",
+                                 "/ALLOC FILES/",
+                                 "/END/",
+                                 "/POP FILES/",
+                                 "/END/",
+                                 "/EMFAC FILES/",
+                                 "/END/",
+                                 "/RUNFILES/",
+                                 "MESSAGE            : outputs\\run.msg",
+                                 "OUTPUT DATA        : outputs\\run.out",
+                                 "/END/"};
+    std::string text;
+    for (const char* l : lines) text += std::string(l) + "\r\n";
+    write_file(model + "/base.opt", text);
     write_file(root.path() + "/cv-gui.ini", model +
                                                 "\t:model directory\r\nmodel.sh\t:model "
                                                 "executable\r\nbase.opt\t:input option file\r\n" +
@@ -145,7 +186,12 @@ void EventLatencyDuringRun(benchmark::State& state) {
     auto db = cv::make_reports_db();
     cv::QtFileChooser chooser;
     cv::CVGui window(scenario, host, *db, chooser);
-    window.startup();
+    try {
+      window.startup();
+    } catch (const cv::ProcessEnded&) {
+      state.SkipWithError(("start-up ended the program: " + host.last_message).c_str());
+      return;
+    }
     window.show();
     Receiver receiver;
     const auto started = Clock::now();

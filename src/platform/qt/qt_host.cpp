@@ -14,14 +14,18 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QLocale>
 #include <QLockFile>
 #include <QMessageBox>
 #include <QProcess>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -156,9 +160,26 @@ QtHost::QtHost(HostDirs dirs) : dirs_(std::move(dirs)) {}
 
 QtHost::~QtHost() = default;
 
+namespace {
+// A message with long lines (paths, lines of a model's files) gets a box wide
+// enough to show each on one line, as far as the screen allows.
+void widen_for_long_lines(QMessageBox& box, const QString& text) {
+  auto* label = box.findChild<QLabel*>("qt_msgbox_label");
+  QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
+  if (!label || !screen) return;
+  int widest = 0;
+  for (const QString& line : text.split('\n'))
+    widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
+  const int room = screen->availableGeometry().width() * 8 / 10;
+  label->setMinimumWidth(std::min(widest + 8, room));
+}
+}  // namespace
+
 void QtHost::message(const std::string& text, MsgKind kind, const std::string& title) {
-  QMessageBox box(icon_for(kind), caption_or_default(title), to_qt(text), QMessageBox::Ok,
+  const QString shown = to_qt(text);
+  QMessageBox box(icon_for(kind), caption_or_default(title), shown, QMessageBox::Ok,
                   QApplication::activeWindow());
+  widen_for_long_lines(box, shown);
   box.exec();
 }
 
