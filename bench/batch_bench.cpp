@@ -309,6 +309,7 @@ void WindowLatency(benchmark::State& state) {
       state.SkipWithError("the batch did not start");
       break;
     }
+    since.restart();  // the up-front read of run() is not what the probe measures
     probe.start();
     while (window.running()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     run_s = seconds_since(t0);
