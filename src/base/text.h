@@ -16,6 +16,11 @@ inline std::string fold(std::string_view s) {
   return upper(s);
 }
 bool iequals(std::string_view a, std::string_view b);
+// Orders texts without regard to case: negative, zero or positive as a
+// comes before, with or after b once both are folded.
+int compare_ignoring_case(std::string_view a, std::string_view b);
+// Whether s begins with prefix, without regard to case.
+bool starts_with_ignoring_case(std::string_view s, std::string_view prefix);
 
 std::string trim(std::string_view s);        // blanks at both ends
 std::string trim_left(std::string_view s);   // leading blanks
