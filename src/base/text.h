@@ -2,13 +2,20 @@
 // Windows-1252 byte string, exactly as read; case mapping follows that code page.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
 namespace cv {
 
-char cp1252_upper(char c);
-char cp1252_lower(char c);
+extern const std::array<unsigned char, 256> cp1252_upper_table;
+extern const std::array<unsigned char, 256> cp1252_lower_table;
+inline char cp1252_upper(char c) {
+  return static_cast<char>(cp1252_upper_table[static_cast<unsigned char>(c)]);
+}
+inline char cp1252_lower(char c) {
+  return static_cast<char>(cp1252_lower_table[static_cast<unsigned char>(c)]);
+}
 std::string upper(std::string_view s);
 std::string lower(std::string_view s);
 // Folds a text for comparisons without regard to case.

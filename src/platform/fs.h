@@ -42,8 +42,6 @@ std::optional<FileInfo> file_info(const std::string& path_text);
 // order the file system keeps its entries in. Empty when dir cannot be
 // read.
 std::vector<std::string> folder_files(const std::string& dir_text);
-// The order of folder_files: true when name a comes before name b.
-bool name_order(const std::string& a, const std::string& b);
 
 // The names of folder_files that match a pattern with '*' and '?' (without
 // regard to case), in the same order.

@@ -68,21 +68,25 @@ std::vector<std::string_view> matching(const std::vector<std::string>& names,
 class AllocLabels {
  public:
   AllocLabels() {
-    for (int j = 1; j <= 16; ++j) suffixes_[j - 1] = alloc_suffix(j);
+    for (int j = 1; j <= 16; ++j) {
+      suffixes_[j - 1] = alloc_suffix(j);
+      labels_[j - 1] = alloc_label(j);
+    }
   }
-  std::string operator()(const std::string& prefix, std::string_view name) const {
+  const std::string& operator()(const std::string& prefix, std::string_view name) const {
     const std::string_view rest = name.substr(prefix.size());
-    for (int j = 1; j <= 16; ++j)
-      if (iequals(rest, suffixes_[j - 1])) return alloc_label(j);
-    return plain_alloc_label;
+    for (size_t j = 0; j < 16; ++j)
+      if (iequals(rest, suffixes_[j])) return labels_[j];
+    return plain_;
   }
 
  private:
-  std::array<std::string, 16> suffixes_;
+  std::array<std::string, 16> suffixes_, labels_;
+  std::string plain_ = plain_alloc_label;
 };
 
-void add_entry(AllocList& list, std::string descriptor, std::string file) {
-  auto entry = std::make_shared<AllocCls>(AllocCls{std::move(descriptor), std::move(file)});
+void add_entry(AllocList& list, const std::string& descriptor, std::string file) {
+  auto entry = std::make_shared<AllocCls>(AllocCls{descriptor, std::move(file)});
   const std::string& key = entry->allocfile;
   list.add(entry, key);
 }
@@ -100,11 +104,12 @@ void pop_alloc(Scenario& s, Host& host) {
     const std::vector<std::string> alloc_names = read_folder(alloc_dir);
     const std::vector<std::string> pop_names = read_folder(pop_dir);
     const AllocLabels label;
+    const std::string pop_descriptor = pop_label;
     for (const std::string& p : prefixes) {
       for (std::string_view f : matching(alloc_names, p, ".alo", true))
         add_entry(s.alloc_files_work, label(p, f), alloc_dir + std::string(f));
       for (std::string_view f : matching(pop_names, p, ".pop", false))
-        add_entry(s.pop_files_work, pop_label, pop_dir + std::string(f));
+        add_entry(s.pop_files_work, pop_descriptor, pop_dir + std::string(f));
     }
   } catch (const HostError&) {
     host.message("pop_alloc error " + alloc_dir + " " + pop_dir, MsgKind::Plain, s.app_title);
