@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "platform/file_chooser.h"
+#include "shell/config.h"
 #include "base/errors.h"
 #include "base/text.h"
 #include "shell/config.h"
