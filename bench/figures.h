@@ -50,17 +50,20 @@ inline std::string ms_text(double ms) {
   return fixed(ms, ms < 1 ? 3 : ms < 10 ? 2 : 1) + " ms";
 }
 
-// A row whose figure is the ratio of the measure to its floor, pair by pair.
+// A row whose figure is the ratio of the measure to its floor, pair by pair;
+// note, when given, follows the figure (the processor time's ratio).
 inline void print_ratio_row(const std::string& measure, const std::vector<double>& now_ms,
-                            const std::vector<double>& floor_ms, double goal) {
+                            const std::vector<double>& floor_ms, double goal,
+                            const std::string& note = "") {
   std::vector<double> ratios;
   for (size_t i = 0; i < now_ms.size() && i < floor_ms.size(); ++i)
     if (floor_ms[i] > 0) ratios.push_back(now_ms[i] / floor_ms[i]);
   const Spread r = spread(ratios);
-  std::printf("ROW\t%s\t%s\t%s\t%s/%s/%s x\t<= %sx\t%s\n", measure.c_str(),
+  std::printf("ROW\t%s\t%s\t%s\t%s/%s/%s x%s\t<= %sx\t%s\n", measure.c_str(),
               ms_text(spread(now_ms).median).c_str(), ms_text(spread(floor_ms).median).c_str(),
               fixed(r.min, 2).c_str(), fixed(r.median, 2).c_str(), fixed(r.max, 2).c_str(),
-              fixed(goal, 2).c_str(), r.median <= goal ? "yes" : "NO");
+              note.empty() ? "" : (" (" + note + ")").c_str(), fixed(goal, 2).c_str(),
+              r.median <= goal ? "yes" : "NO");
   std::fflush(stdout);
 }
 

@@ -4,13 +4,16 @@
 // machine's speed drifts, as it does on a machine others use too.
 //
 //   process_pairs --measure TEXT --goal RATIO [--runs N] [--warmup N]
-//                 [--stdout FILE] -- A ARGS... --vs B ARGS...
+//                 [--stdout FILE] [--sync-floor] -- A ARGS... --vs B ARGS...
 //
 // Each run's standard output goes to FILE (made anew for every run; default
-// /dev/null) and its standard error to /dev/null. A run that does not end
+// /dev/null) and its standard error to /dev/null. With --sync-floor, B's
+// output is made durable as a careful save makes its file (FILE and its
+// folder synced to the disk) before B's run counts as done. A run that does not end
 // with status 0 stops the measure: the row says which command failed.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,6 +36,7 @@ struct Args {
   int runs = 15;
   int warmup = 2;
   std::string out = "/dev/null";
+  bool sync_floor = false;
   std::vector<std::string> a, b;
 };
 
@@ -49,6 +53,10 @@ Args parse(int argc, char** argv) {
   int i = 1;
   for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
     const std::string o = argv[i];
+    if (o == "--sync-floor") {
+      a.sync_floor = true;
+      continue;
+    }
     if (i + 1 >= argc) usage(("a value is missing after " + o).c_str());
     const char* v = argv[++i];
     if (o == "--measure")
@@ -78,8 +86,21 @@ Args parse(int argc, char** argv) {
 }
 
 // One run of the command; its wall time in milliseconds, or a negative
-// value when it could not start or did not end with status 0.
-double run_once(const std::vector<std::string>& cmd, const std::string& out) {
+// value when it could not start or did not end with status 0. cpu_ms gets
+// the processor time it used (user and system), which other work on the
+// machine disturbs less than the wall time.
+// Syncs the file and its folder to the disk.
+void sync_to_disk(const std::string& file) {
+  for (const std::string& p : {file, file.substr(0, file.rfind('/') + 1) + "."}) {
+    const int fd = ::open(p.c_str(), O_RDONLY);
+    if (fd < 0) continue;
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
+double run_once(const std::vector<std::string>& cmd, const std::string& out, double& cpu_ms,
+                bool sync = false) {
   std::vector<char*> argv;
   for (const auto& w : cmd) argv.push_back(const_cast<char*>(w.c_str()));
   argv.push_back(nullptr);
@@ -94,7 +115,11 @@ double run_once(const std::vector<std::string>& cmd, const std::string& out) {
   posix_spawn_file_actions_destroy(&fa);
   if (rc != 0) return -1;
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  struct rusage usage {};
+  ::wait4(pid, &status, 0, &usage);
+  auto ms_of = [](const timeval& t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+  cpu_ms = ms_of(usage.ru_utime) + ms_of(usage.ru_stime);
+  if (sync) sync_to_disk(out);
   const double ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   return (WIFEXITED(status) && WEXITSTATUS(status) == 0) ? ms : -1;
@@ -110,10 +135,11 @@ std::string joined(const std::vector<std::string>& cmd) {
 
 int main(int argc, char** argv) {
   const Args args = parse(argc, argv);
-  std::vector<double> ta, tb;
+  std::vector<double> ta, tb, cpu_ratios;
   for (int i = 0; i < args.warmup + args.runs; ++i) {
-    const double x = run_once(args.a, args.out);
-    const double y = run_once(args.b, args.out);
+    double cpu_a = 0, cpu_b = 0;
+    const double x = run_once(args.a, args.out, cpu_a);
+    const double y = run_once(args.b, args.out, cpu_b, args.sync_floor);
     if (x < 0 || y < 0) {
       cv::bench::print_skipped_row(args.measure, "failed: " + joined(x < 0 ? args.a : args.b));
       return 1;
@@ -121,7 +147,9 @@ int main(int argc, char** argv) {
     if (i < args.warmup) continue;
     ta.push_back(x);
     tb.push_back(y);
+    if (cpu_b > 0) cpu_ratios.push_back(cpu_a / cpu_b);
   }
-  cv::bench::print_ratio_row(args.measure, ta, tb, args.goal);
+  cv::bench::print_ratio_row(args.measure, ta, tb, args.goal,
+                             "cpu " + cv::bench::fixed(cv::bench::spread(cpu_ratios).median, 2));
   return 0;
 }
