@@ -21,6 +21,8 @@ class QPushButton;
 
 namespace cv {
 
+class MapPanel;
+
 class FileChooser;
 class Current;
 class frmdiag;
@@ -70,6 +72,9 @@ class CVGui : public QMainWindow, public ShellHooks {
   void fill_diagnostics();
   // Sets the Run item's caption from opt_file (when the Model menu opens).
   void update_run_caption();
+  // Draws the committed region (after every read and every closing of the
+  // Region dialog).
+  void show_region_map();
 
   Services& services() { return sv_; }
 
@@ -96,6 +101,8 @@ class CVGui : public QMainWindow, public ShellHooks {
   QListWidget* LstRegionB = nullptr;
   QListWidget* LstDiag = nullptr;
   QPushButton* CmdDiag = nullptr;
+  // The scenario's region on a map, in the lower part of the window.
+  MapPanel* region_map = nullptr;
 
   std::array<QAction*, 4> MnuFiles{};
   QAction* MnuExit = nullptr;
@@ -128,6 +135,7 @@ class CVGui : public QMainWindow, public ShellHooks {
   void build_menus();
   // Connects the Scenario and Advanced options items to their dialogs.
   void connect_dialogs();
+  void make_region_dialog();
 
   // Start-up steps.
   void ask_about_other_copy();
@@ -155,6 +163,8 @@ class CVGui : public QMainWindow, public ShellHooks {
   // the target once the writer reports success.
   void write_through_temp(const std::string& dir, const std::string& name);
   void restore_program_dir();
+  // The chooser of the maps' Save commands.
+  std::unique_ptr<FileChooser> map_chooser(QWidget* parent) const;
 
   Scenario& s_;
   Host& host_;

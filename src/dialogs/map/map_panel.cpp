@@ -1,0 +1,67 @@
+#include "dialogs/map/map_panel.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "dialogs/map/us_map_view.h"
+
+namespace cv {
+
+MapPanel::MapPanel(Host& host, QWidget* parent) : QWidget(parent) {
+  setObjectName("MapPanel");
+  view = new UsMapView(host, this);
+  note = new QLabel(this);
+  note->setObjectName("MapNote");
+  note->setWordWrap(true);
+  note->setTextFormat(Qt::PlainText);
+  note->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  note->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  hover = new QLabel(this);
+  hover->setObjectName("MapHover");
+  hover->setTextFormat(Qt::PlainText);
+  hover->setAlignment(Qt::AlignRight | Qt::AlignTop);
+  hover->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  // One line high even while empty, so the map does not jump when it fills.
+  hover->setMinimumHeight(hover->fontMetrics().height());
+
+  auto* lines = new QHBoxLayout;
+  lines->setContentsMargins(0, 0, 0, 0);
+  lines->addWidget(note, 3);
+  lines->addWidget(hover, 2);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(2);
+  layout->addWidget(view, 1);
+  layout->addLayout(lines);
+
+  connect(view, &UsMapView::hovered, hover, &QLabel::setText);
+  connect(view, &UsMapView::region_drawn, this, &MapPanel::update_note);
+  update_note();
+}
+
+void MapPanel::show_region(int level, const RegionList& entries) {
+  view->show_region(level, entries);
+}
+
+void MapPanel::update_note() {
+  note->setText(view->note());
+}
+
+}  // namespace cv
+
+namespace cv {
+
+void fit_window(QWidget* window, QSize wanted) {
+  QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+  if (screen) {
+    // Room for the frame and title bar the window manager adds.
+    const QSize room = screen->availableGeometry().size() - QSize(16, 48);
+    wanted = wanted.boundedTo(room);
+  }
+  window->resize(wanted.expandedTo(window->minimumSizeHint()));
+}
+
+}  // namespace cv

@@ -1,0 +1,40 @@
+// A region map with its lines beneath: what cannot be drawn (codes the map
+// data has no outline for) and the name of the county or state under the
+// pointer. The main window shows the scenario's region in one, the Region
+// dialog its working selection.
+#pragma once
+
+#include <QWidget>
+
+#include "state/scenario.h"
+
+class QLabel;
+
+namespace cv {
+
+class Host;
+class UsMapView;
+
+class MapPanel : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit MapPanel(Host& host, QWidget* parent = nullptr);
+
+  // Draws a region level and its entries, and says what cannot be drawn.
+  void show_region(int level, const RegionList& entries);
+
+  UsMapView* view = nullptr;
+  QLabel* note = nullptr;   // what cannot be drawn; hidden when everything is
+  QLabel* hover = nullptr;  // the name and code under the pointer
+
+ private:
+  void update_note();
+};
+
+// Sizes a window that holds a map: the size wanted, within the screen's
+// free area (room left for the window frame), never below the window's
+// least size.
+void fit_window(QWidget* window, QSize wanted);
+
+}  // namespace cv
