@@ -15,16 +15,16 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/scenario/region_rules.h"
+#include "base/errors.h"
+#include "base/text.h"
 #include "platform/host.h"
 #include "platform/reports_db.h"
 #include "quiet_host.h"
-#include "base/errors.h"
 #include "state/option_reader.h"
 #include "state/option_writer.h"
+#include "state/region_rules.h"
 #include "state/scenario.h"
 #include "state/services.h"
-#include "base/text.h"
 #include "support/sample_option_lines.h"
 
 namespace {

@@ -18,13 +18,14 @@
 #include <memory>
 #include <stdexcept>
 
+#include "base/text.h"
 #include "dialogs/scenario/region.h"
-#include "dialogs/scenario/region_rules.h"
 #include "platform/host.h"
 #include "platform/reports_db.h"
+#include "state/pop_alloc.h"
+#include "state/region_rules.h"
 #include "state/scenario.h"
 #include "state/services.h"
-#include "base/text.h"
 
 namespace {
 

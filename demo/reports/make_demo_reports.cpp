@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "demo_csv.h"
-#include "dialogs/scenario/region_rules.h"
 #include "platform/db/sqlite_rules.h"
+#include "state/region_rules.h"
 
 namespace {
 

@@ -198,4 +198,10 @@ std::string utf8_to_cp1252(std::string_view s) {
   return out;
 }
 
+std::string strip_accelerator(std::string_view caption) {
+  size_t amp = caption.find('&');
+  if (amp == std::string_view::npos) return std::string(caption);
+  return std::string(caption.substr(0, amp)) + std::string(caption.substr(amp + 1));
+}
+
 }  // namespace cv

@@ -26,6 +26,10 @@ bool contains(std::string_view s, std::string_view part);
 // Pads s with blanks on the right up to width (never shortens).
 std::string pad_right(std::string_view s, size_t width);
 
+// A menu caption without its accelerator marker: the first '&' is removed
+// ("C&rankcase" -> "Crankcase", "&THC exhaust" -> "THC exhaust").
+std::string strip_accelerator(std::string_view caption);
+
 // Text after the first ':' of the line (the whole line when it has none),
 // upper-cased and stripped of blanks at both ends.
 std::string packet_value(std::string_view line);

@@ -5,18 +5,18 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "base/errors.h"
+#include "base/text.h"
+#include "platform/busy_pointer.h"
 #include "platform/file_chooser.h"
 #include "platform/fs.h"
 #include "platform/host.h"
-#include "shell/busy_pointer.h"
 #include "shell/config.h"
 #include "shell/cv_gui.h"
 #include "shell/shell_paths.h"
-#include "base/errors.h"
 #include "state/option_reader.h"
 #include "state/option_writer.h"
 #include "state/scenario.h"
-#include "base/text.h"
 
 namespace cv {
 namespace {

@@ -5,14 +5,14 @@
 #include <cstdio>
 #include <thread>
 
+#include "base/errors.h"
+#include "base/text.h"
+#include "platform/busy_pointer.h"
 #include "platform/fs.h"
 #include "platform/host.h"
-#include "shell/busy_pointer.h"
 #include "shell/shell_paths.h"
-#include "base/errors.h"
 #include "state/scenario.h"
 #include "state/services.h"
-#include "base/text.h"
 
 namespace cv {
 namespace {

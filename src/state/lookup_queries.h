@@ -1,6 +1,11 @@
-// The single-code lookups of the reports database. The code read from an
-// option file is bound to the "?" mark as a value, never put into the text.
+// The queries of the reports database. A code read from an option file is
+// bound to the "?" mark as a value, never put into the text; the queries of
+// the Region and Sources dialogs are made from the program's own tables.
 #pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace cv {
 
@@ -13,5 +18,23 @@ inline constexpr const char* scc_lookup_sql =
     "SELECT DISTINCT [Equipment Types].SCC, [Equipment Types].EQUIP, "
     "[Equipment Types].[Engine Type], [Equipment Types].Classification "
     "FROM [Equipment Types] WHERE [Equipment Types].SCC = ?";
+
+// --- Region
+// The county rows of one state (code: the state's code, the first two
+// characters are used), without the state's own "The State..." row.
+std::string county_query(std::string_view state_code);
+
+// --- Sources
+// The argument with its trailing run of '0' characters replaced by as many
+// '#' characters.
+std::string equipstr(std::string_view code);
+// The SCC search pattern for segment lseg under fuel_index, for adding
+// segments (index 0) or equipment (index 1). Equipment of segments 0 to 10
+// turns seg_code into its equipstr form, and that change stays.
+std::string selection_pattern(int index, int lseg, int fuel_index, std::string& seg_code);
+// The equipment query with one or more SCC patterns joined by OR.
+std::string equipment_query(const std::vector<std::string>& patterns);
+// The query of the "Marine Rec" segment; empty for the hidden fuel.
+std::string marine_query(int fuel_index, int index);
 
 }  // namespace cv

@@ -5,17 +5,17 @@
 #include <string>
 #include <string_view>
 
-#include "dialogs/scenario/region_rules.h"
+#include "base/errors.h"
+#include "base/text.h"
 #include "platform/fs.h"
 #include "platform/host.h"
 #include "platform/reports_db.h"
-#include "base/errors.h"
 #include "state/line_io.h"
 #include "state/lookup_queries.h"
 #include "state/option_text.h"
+#include "state/region_rules.h"
 #include "state/reports_connection.h"
 #include "state/scenario.h"
-#include "base/text.h"
 
 namespace cv {
 namespace {

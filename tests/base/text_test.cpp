@@ -51,5 +51,12 @@ TEST(Text, Windows1252RoundTripsThroughUtf8) {
   EXPECT_EQ(utf8_to_cp1252(cp1252_to_utf8(s)), s);
 }
 
+TEST(Accelerator, FirstMarkerRemoved) {
+  EXPECT_EQ(strip_accelerator("&THC exhaust"), "THC exhaust");
+  EXPECT_EQ(strip_accelerator("C&rankcase"), "Crankcase");
+  EXPECT_EQ(strip_accelerator("Re&fueling"), "Refueling");
+  EXPECT_EQ(strip_accelerator("BSFC"), "BSFC");
+}
+
 }  // namespace
 }  // namespace cv

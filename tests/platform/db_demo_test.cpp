@@ -7,11 +7,10 @@
 #include <regex>
 
 #include "../../demo/reports/demo_csv.h"
-#include "dialogs/scenario/region_rules.h"
-#include "dialogs/scenario/scenario_dialog_rules.h"
+#include "base/text.h"
 #include "platform/reports_db.h"
 #include "state/lookup_queries.h"
-#include "base/text.h"
+#include "state/region_rules.h"
 
 #if defined(DEMO_REPORTS_DB) && defined(DEMO_EQUIPMENT_CSV) && defined(DEMO_COUNTIES_CSV)
 

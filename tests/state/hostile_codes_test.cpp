@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include "dialogs/scenario/region_rules.h"
 #include "platform/reports_db.h"
 #include "state/lookup_queries.h"
 #include "state/option_files.h"
 #include "state/option_reader.h"
+#include "state/region_rules.h"
 #include "state/scenario.h"
 #include "state/test_files.h"
 #include "support/fake_reports_db.h"

@@ -11,11 +11,11 @@
 
 #include <functional>
 
-#include "dialogs/scenario/region_rules.h"
+#include "base/text.h"
 #include "state/option_files.h"
 #include "state/option_reader.h"
+#include "state/region_rules.h"
 #include "state/scenario.h"
-#include "base/text.h"
 #include "support/child_process.h"
 #include "support/fake_reports_db.h"
 #include "support/fake_shell.h"

@@ -7,8 +7,8 @@
 
 #include <functional>
 
-#include "dialogs/scenario/region_rules.h"
 #include "state/option_files.h"
+#include "state/region_rules.h"
 #include "state/scenario.h"
 #include "state/test_files.h"
 #include "support/fake_reports_db.h"

@@ -9,11 +9,11 @@
 #include <random>
 #include <set>
 
-#include "dialogs/scenario/region_rules.h"
 #include "state/option_files.h"
 #include "state/option_reader.h"
 #include "state/option_text.h"
 #include "state/option_writer.h"
+#include "state/region_rules.h"
 #include "state/scenario.h"
 #include "state/test_files.h"
 #include "support/fake_reports_db.h"

@@ -1,4 +1,4 @@
-#include "dialogs/scenario/region_rules.h"
+#include "state/region_rules.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -7,8 +7,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "dialogs/inputs/input_file_rules.h"
 #include "platform/qt/qt_text.h"
+#include "state/input_files.h"
 
 namespace cv {
 namespace {

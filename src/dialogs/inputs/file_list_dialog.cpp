@@ -10,13 +10,13 @@
 #include <QVBoxLayout>
 #include <exception>
 
-#include "dialogs/inputs/existence_rules.h"
+#include "base/errors.h"
+#include "base/text.h"
 #include "platform/file_chooser.h"
 #include "platform/host.h"
 #include "platform/qt/qt_text.h"
-#include "base/errors.h"
+#include "state/input_file_exists.h"
 #include "state/scenario.h"
-#include "base/text.h"
 
 namespace cv {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "dialogs/inputs/input_file_rules.h"
+#include "state/input_files.h"
 #include "state/scenario.h"
 
 namespace cv {

@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <memory>
 
-#include "dialogs/inputs/input_file_rules.h"
 #include "platform/qt/qt_text.h"
+#include "state/input_files.h"
 #include "state/scenario.h"
 
 namespace cv {

@@ -9,11 +9,11 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "dialogs/scenario/scenario_dialog_rules.h"
+#include "base/text.h"
 #include "platform/host.h"
 #include "platform/qt/qt_text.h"
+#include "state/field_values.h"
 #include "state/scenario.h"
-#include "base/text.h"
 
 namespace cv {
 

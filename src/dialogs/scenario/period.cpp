@@ -8,9 +8,9 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "dialogs/scenario/scenario_dialog_rules.h"
 #include "platform/host.h"
 #include "platform/qt/qt_text.h"
+#include "state/field_values.h"
 #include "state/scenario.h"
 
 namespace cv {

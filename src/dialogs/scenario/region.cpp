@@ -13,11 +13,12 @@
 
 #include "dialogs/map/map_panel.h"
 #include "dialogs/map/us_map_view.h"
-#include "dialogs/scenario/region_rules.h"
-#include "dialogs/scenario/scenario_dialog_rules.h"
 #include "platform/host.h"
 #include "platform/qt/qt_text.h"
 #include "platform/reports_db.h"
+#include "state/lookup_queries.h"
+#include "state/pop_alloc.h"
+#include "state/region_rules.h"
 #include "state/reports_connection.h"
 #include "state/scenario.h"
 

@@ -11,11 +11,11 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "dialogs/scenario/scenario_dialog_rules.h"
+#include "platform/busy_pointer.h"
 #include "platform/host.h"
 #include "platform/qt/qt_text.h"
 #include "platform/reports_db.h"
-#include "shell/busy_pointer.h"
+#include "state/lookup_queries.h"
 #include "state/reports_connection.h"
 
 namespace cv {

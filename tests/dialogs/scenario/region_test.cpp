@@ -10,12 +10,13 @@
 #include <algorithm>
 #include <memory>
 
-#include "dialogs/scenario/region_rules.h"
-#include "dialogs/scenario/scenario_dialog_rules.h"
+#include "base/text.h"
 #include "platform/fs.h"
 #include "scenario_fixture.h"
+#include "state/lookup_queries.h"
+#include "state/pop_alloc.h"
+#include "state/region_rules.h"
 #include "state/reports_connection.h"
-#include "base/text.h"
 
 namespace cv::test {
 namespace {

@@ -8,9 +8,9 @@
 #include "dialogs/scenario/options.h"
 #include "dialogs/scenario/period.h"
 #include "dialogs/scenario/region.h"
-#include "dialogs/scenario/scenario_dialog_rules.h"
 #include "dialogs/scenario/sources.h"
 #include "scenario_fixture.h"
+#include "state/lookup_queries.h"
 #include "support/gui/shell_env.h"
 #include "support/scratch_dir.h"
 

@@ -11,11 +11,11 @@
 #include "dialogs/scenario/options.h"
 #include "dialogs/scenario/period.h"
 #include "dialogs/scenario/region.h"
-#include "dialogs/scenario/region_rules.h"
 #include "dialogs/scenario/sources.h"
 #include "platform/reports_db.h"
 #include "scenario_fixture.h"
 #include "state/option_writer.h"
+#include "state/region_rules.h"
 
 namespace cv::test {
 namespace {

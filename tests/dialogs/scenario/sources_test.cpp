@@ -7,7 +7,6 @@
 #include <QTest>
 #include <algorithm>
 
-#include "dialogs/scenario/scenario_dialog_rules.h"
 #include "scenario_fixture.h"
 #include "state/reports_connection.h"
 
@@ -338,22 +337,6 @@ TEST_F(SourcesTest, MissingDatabaseEndsTheProgram) {
       ::testing::HasSubstr(
           messages_report({"Could not find file" + reports_db_path(state) + "3024"})));
 }
-
-struct EquipCase {
-  const char* in;
-  const char* out;
-};
-
-class EquipstrTest : public ::testing::TestWithParam<EquipCase> {};
-
-TEST_P(EquipstrTest, TrailingZerosBecomeDigitMarks) {
-  EXPECT_EQ(equipstr(GetParam().in), GetParam().out);
-}
-
-INSTANTIATE_TEST_SUITE_P(Codes, EquipstrTest,
-                         ::testing::Values(EquipCase{"02000", "02###"}, EquipCase{"10000", "1####"},
-                                           EquipCase{"00000", "#####"}, EquipCase{"22850", "2285#"},
-                                           EquipCase{"", ""}));
 
 }  // namespace
 }  // namespace cv::test

@@ -1,17 +1,14 @@
-// Derives the allocation and population file lists of the scenario from the
-// committed region: the files of the data directory's ALLOCATE and POP
-// folders whose names begin with a chosen state's abbreviation (or "US" for
-// the nation and the fifty states).
+#include "state/pop_alloc.h"
+
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "dialogs/scenario/region_rules.h"
+#include "base/errors.h"
+#include "base/text.h"
 #include "platform/fs.h"
 #include "platform/host.h"
-#include "base/errors.h"
 #include "state/scenario.h"
-#include "base/text.h"
 
 namespace cv {
 

@@ -1,4 +1,6 @@
 // The existence test and the small text rules of the input-file dialogs.
+#include "state/input_files.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -6,8 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "dialogs/inputs/existence_rules.h"
-#include "dialogs/inputs/input_file_rules.h"
+#include "state/input_file_exists.h"
 
 namespace cv {
 namespace {
@@ -162,13 +163,6 @@ INSTANTIATE_TEST_SUITE_P(
                       // Native paths as this host's chooser returns them.
                       LabelCase{"/home/ann/data/Allocate/ca_water.alo", "Surface water area :"},
                       LabelCase{"", "Allocation File    : "}));
-
-TEST(Accelerator, FirstMarkerRemoved) {
-  EXPECT_EQ(strip_accelerator("&THC exhaust"), "THC exhaust");
-  EXPECT_EQ(strip_accelerator("C&rankcase"), "Crankcase");
-  EXPECT_EQ(strip_accelerator("Re&fueling"), "Refueling");
-  EXPECT_EQ(strip_accelerator("BSFC"), "BSFC");
-}
 
 }  // namespace
 }  // namespace cv

@@ -1,5 +1,5 @@
 // The existence test of the input-file dialogs: whether a path text names at
-// least one normal file. Plain C++, no window code.
+// least one normal file.
 #pragma once
 
 #include <string>

@@ -1,7 +1,7 @@
-#include "dialogs/inputs/existence_rules.h"
+#include "state/input_file_exists.h"
 
-#include "platform/fs.h"
 #include "base/text.h"
+#include "platform/fs.h"
 
 namespace cv {
 namespace {

@@ -1,16 +1,16 @@
-#include "dialogs/scenario/region_rules.h"
+#include "state/region_rules.h"
 
 #include <memory>
 #include <string_view>
 #include <unordered_map>
 
+#include "base/errors.h"
+#include "base/text.h"
 #include "platform/host.h"
 #include "platform/reports_db.h"
-#include "base/errors.h"
 #include "state/lookup_queries.h"
 #include "state/reports_connection.h"
 #include "state/scenario.h"
-#include "base/text.h"
 
 namespace cv {
 

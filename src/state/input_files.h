@@ -1,4 +1,5 @@
-// Small text rules of the input-file dialogs. Plain C++, no window code.
+// The labels of the allocation and population files of the input-file
+// dialogs.
 #pragma once
 
 #include <string>
@@ -17,9 +18,5 @@ extern const char* const population_descriptor;
 // regard to case, with the file suffixes of the allocation category table.
 // A match gives that category's label, anything else the default label.
 std::string alloc_descriptor_for(const std::string& path);
-
-// A menu caption without its accelerator marker: the first '&' is removed
-// ("C&rankcase" -> "Crankcase", "&THC exhaust" -> "THC exhaust").
-std::string strip_accelerator(const std::string& caption);
 
 }  // namespace cv

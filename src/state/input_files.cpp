@@ -1,7 +1,7 @@
-#include "dialogs/inputs/input_file_rules.h"
+#include "state/input_files.h"
 
-#include "state/scenario.h"
 #include "base/text.h"
+#include "state/scenario.h"
 
 namespace cv {
 
@@ -20,12 +20,6 @@ std::string alloc_descriptor_for(const std::string& path) {
   for (int i = 1; i <= 16; ++i)
     if (tail == lower(alloc_suffix(i))) return alloc_label(i);
   return default_alloc_descriptor;
-}
-
-std::string strip_accelerator(const std::string& caption) {
-  size_t amp = caption.find('&');
-  if (amp == std::string::npos) return caption;
-  return caption.substr(0, amp) + caption.substr(amp + 1);
 }
 
 }  // namespace cv

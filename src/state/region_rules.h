@@ -1,6 +1,6 @@
-// The region rules shared by the Region dialog and the option file reader:
-// the state table, the region validation and the derivation of the
-// allocation and population file lists from the chosen region.
+// The region rules shared by the Region dialog, start-up and the option file
+// reader: the state table and the completion of the region entries from the
+// county table.
 #pragma once
 
 #include "state/services.h"
@@ -18,8 +18,5 @@ void load_state_table(Scenario& s);
 // Completes the entries of regions (codes only after a read) from the county
 // table and sets regions_work to a copy of regions.
 void validate_region(Services& sv);
-// Rebuilds alloc_files/pop_files (and their working lists) from the
-// committed region and the data directory.
-void pop_alloc(Scenario& s, Host& host);
 
 }  // namespace cv

@@ -1,0 +1,76 @@
+#include "state/field_values.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+#include "base/text.h"
+
+namespace cv {
+
+namespace {
+
+bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+}  // namespace
+
+double numeric_value(std::string_view text) {
+  std::string t;
+  for (char c : text)
+    if (!is_blank(c)) t += c;
+  size_t i = 0;
+  std::string num;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) num += t[i++];
+  size_t digits = 0;
+  while (i < t.size() && is_digit(t[i])) num += t[i++], ++digits;
+  if (i < t.size() && t[i] == '.') {
+    num += t[i++];
+    while (i < t.size() && is_digit(t[i])) num += t[i++], ++digits;
+  }
+  if (digits == 0) return 0;
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E' || t[i] == 'd' || t[i] == 'D')) {
+    size_t j = i + 1;
+    std::string exp = "e";
+    if (j < t.size() && (t[j] == '+' || t[j] == '-')) exp += t[j++];
+    size_t exp_digits = 0;
+    while (j < t.size() && is_digit(t[j])) exp += t[j++], ++exp_digits;
+    if (exp_digits) num += exp;
+  }
+  return std::strtod(num.c_str(), nullptr);
+}
+
+std::string number_text(double v) {
+  std::ostringstream out;
+  out.precision(15);
+  out << v;
+  return out.str();
+}
+
+std::optional<short> year_value(std::string_view text) {
+  std::string t = trim(text);
+  while (!t.empty() && is_blank(t.back())) t.pop_back();
+  size_t i = 0;
+  bool negative = false;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
+  if (i == t.size()) return std::nullopt;
+  long v = 0;
+  for (; i < t.size(); ++i) {
+    if (!is_digit(t[i])) return std::nullopt;
+    v = v * 10 + (t[i] - '0');
+    if (v > 32768) return std::nullopt;
+  }
+  if (negative) v = -v;
+  if (v < -32768 || v > 32767) return std::nullopt;
+  return static_cast<short>(v);
+}
+
+bool year_in_range(short y) {
+  return 1969 < y && y < 2051;
+}
+
+}  // namespace cv
