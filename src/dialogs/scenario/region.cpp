@@ -127,7 +127,9 @@ void Region::connect_controls() {
   connect(Command1, &QPushButton::clicked, this, &Region::ok_clicked);
   connect(Command2, &QPushButton::clicked, this, &Region::cancel);
   connect(map->view, &UsMapView::picked, this, &Region::map_picked);
-  connect(map->view, &UsMapView::double_picked, this, [this] { AddSel_click(); });
+  connect(map->view, &UsMapView::double_picked, this, [this] {
+    if (map_pick_found) AddSel_click();
+  });
 }
 
 // One whole-state entry per row of the state table, in its order.
@@ -286,11 +288,13 @@ void Region::pick_line(QListWidget* list, int row, void (Region::*click)(int)) {
 // picked.
 void Region::map_picked(const QString& county, const QString& state) {
   Scenario& s = sv.state;
+  map_pick_found = false;
   const std::string state_code = from_qt(state) + "000";
   int state_row = -1;
   for (size_t i = 0; i < s.state_regions.size(); ++i)
     if (s.state_regions[i].code == state_code) state_row = static_cast<int>(i);
   if (state_row < 0) return;
+  map_pick_found = true;
   const std::string county_code = from_qt(county);
   auto county_row = [&]() {
     for (size_t i = 0; i < s.county_regions.size(); ++i)

@@ -77,6 +77,9 @@ class Region : public ScenarioDialog {
   // click on the line already selected still counts as a click.
   int states_row_at_press = -1;
   int counties_row_at_press = -1;
+  // Whether the last click on the map picked a line (a double click adds
+  // only then, as a double click on a line always has its line).
+  bool map_pick_found = false;
 };
 
 }  // namespace cv
