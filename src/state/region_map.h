@@ -16,6 +16,9 @@ struct RegionPaint {
   std::vector<int> states;           // positions in UsMap::states(), to fill
   std::vector<int> counties;         // positions in UsMap::counties(), to fill
   std::vector<int> outlined_states;  // states holding listed counties
+  std::vector<int> edge_lines;       // UsMap::county_lines() around the region: its outline
+  std::vector<int> held_lines;       // UsMap::state_lines() around the outlined states
+  std::vector<int> inner_lines;      // UsMap::county_lines() between two listed counties
   std::vector<RegionCls> missing_states, missing_counties;  // not on the map
 };
 

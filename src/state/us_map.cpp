@@ -75,16 +75,34 @@ class Builder {
     return o;
   }
 
-  // Every line the shapes use, once, in the order of the topology.
-  std::vector<MapLine> lines(const std::vector<MapTopology::Shape>& shapes) const {
+  // Every line the shapes use, once, in the order of the topology, with the
+  // shapes on its two sides (positions in `order`, the shapes' code order).
+  struct Lines {
+    std::vector<MapLine> lines;
+    std::vector<MapLineSides> sides;
+  };
+  Lines lines(const std::vector<MapTopology::Shape>& shapes,
+              const std::vector<size_t>& order) const {
     std::vector<bool> used(t_.arcs.size(), false);
-    for (const auto& shape : shapes)
-      for (const auto& polygon : shape.polygons)
+    std::vector<MapLineSides> sides(t_.arcs.size());
+    for (size_t k = 0; k < order.size(); ++k)
+      for (const auto& polygon : shapes[order[k]].polygons)
         for (const auto& ring : polygon)
-          for (int32_t ref : ring) used[arc_index(ref)] = true;
-    std::vector<MapLine> out;
+          for (int32_t ref : ring) {
+            const size_t a = arc_index(ref);
+            used[a] = true;
+            MapLineSides& s = sides[a];
+            if (s.first < 0)
+              s.first = int(k);
+            else if (s.second < 0 && s.first != int(k))
+              s.second = int(k);
+          }
+    Lines out;
     for (size_t i = 0; i < used.size(); ++i)
-      if (used[i]) out.push_back(t_.arcs[i]);
+      if (used[i]) {
+        out.lines.push_back(t_.arcs[i]);
+        out.sides.push_back(sides[i]);
+      }
     return out;
   }
 
@@ -103,12 +121,17 @@ class Builder {
   const MapTopology& t_;
 };
 
-std::vector<MapOutline> sorted_outlines(const Builder& b,
-                                        const std::vector<MapTopology::Shape>& shapes) {
+// The positions of the shapes in the order of their codes.
+std::vector<size_t> code_order(const std::vector<MapTopology::Shape>& shapes) {
   std::vector<size_t> order(shapes.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(),
                    [&](size_t x, size_t y) { return shapes[x].id < shapes[y].id; });
+  return order;
+}
+
+std::vector<MapOutline> outlines_in(const Builder& b, const std::vector<MapTopology::Shape>& shapes,
+                                    const std::vector<size_t>& order) {
   std::vector<MapOutline> out;
   out.reserve(shapes.size());
   for (size_t i : order) out.push_back(b.outline(shapes[i]));
@@ -144,16 +167,22 @@ UsMap UsMap::from_topology(const MapTopology& t) {
   b.check_references(t.states);
   b.check_references(t.nation);
   UsMap m;
-  m.counties_ = sorted_outlines(b, t.counties);
-  m.states_ = sorted_outlines(b, t.states);
+  const std::vector<size_t> county_order = code_order(t.counties);
+  const std::vector<size_t> state_order = code_order(t.states);
+  m.counties_ = outlines_in(b, t.counties, county_order);
+  m.states_ = outlines_in(b, t.states, state_order);
   // The nation is one outline, whatever number of shapes the data gives it.
   MapTopology::Shape whole;
   for (const auto& shape : t.nation)
     whole.polygons.insert(whole.polygons.end(), shape.polygons.begin(), shape.polygons.end());
   m.nation_ = b.outline(whole);
-  m.county_lines_ = b.lines(t.counties);
-  m.state_lines_ = b.lines(t.states);
-  m.nation_lines_ = b.lines(t.nation);
+  Builder::Lines county_lines = b.lines(t.counties, county_order);
+  Builder::Lines state_lines = b.lines(t.states, state_order);
+  m.county_lines_ = std::move(county_lines.lines);
+  m.county_sides_ = std::move(county_lines.sides);
+  m.state_lines_ = std::move(state_lines.lines);
+  m.state_sides_ = std::move(state_lines.sides);
+  m.nation_lines_ = b.lines(t.nation, code_order(t.nation)).lines;
   bool have_bounds = false;
   auto join = [&](const MapOutline& o) {
     if (o.polygons.empty()) return;

@@ -49,6 +49,14 @@ struct MapOutline {
   bool contains(MapPoint p) const;
 };
 
+// The outlines on the two sides of a border line, as positions in the list
+// the line belongs to (counties or states); -1 where there is none (the sea
+// or a foreign border).
+struct MapLineSides {
+  int first = -1;
+  int second = -1;
+};
+
 struct MapTopology;
 
 class UsMap {
@@ -86,6 +94,10 @@ class UsMap {
   const std::vector<MapLine>& county_lines() const { return county_lines_; }
   const std::vector<MapLine>& state_lines() const { return state_lines_; }
   const std::vector<MapLine>& nation_lines() const { return nation_lines_; }
+  // The counties beside each of county_lines(), the states beside each of
+  // state_lines().
+  const std::vector<MapLineSides>& county_line_sides() const { return county_sides_; }
+  const std::vector<MapLineSides>& state_line_sides() const { return state_sides_; }
 
   // The box holding every outline.
   const MapBox& bounds() const { return bounds_; }
@@ -94,6 +106,7 @@ class UsMap {
   std::vector<MapOutline> counties_, states_;
   MapOutline nation_;
   std::vector<MapLine> county_lines_, state_lines_, nation_lines_;
+  std::vector<MapLineSides> county_sides_, state_sides_;
   MapBox bounds_;
 };
 

@@ -55,6 +55,7 @@ const Entry orange{"06059", "Orange County", "California", "CA", false};
 const Entry clark{"32003", "Clark County", "Nevada", "NV", false};
 const Entry shannon{"46113", "Shannon County", "South Dakota", "SD", false};
 const Entry bedford{"51515", "Bedford city", "Virginia", "VA", false};
+const Entry nevada_as_read{"32000", "The State of Nevada", "Nevada", "NV", false};
 const Entry wade_hampton{"02270", "Wade Hampton Census Area", "Alaska", "AK", false};
 
 struct LevelCase {
@@ -115,6 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"32"},
                   {"06037"},
                   {"06"}},
+        LevelCase{"CountyFillsAStateCodeReadAsACounty", 2, {nevada_as_read}, false, {"32"}, {}, {}},
         LevelCase{"AnEmptyListFillsNothing", 2, {}, false, {}, {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 

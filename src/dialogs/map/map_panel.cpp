@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -15,7 +16,6 @@ MapPanel::MapPanel(Host& host, QWidget* parent) : QWidget(parent) {
   view = new UsMapView(host, this);
   note = new QLabel(this);
   note->setObjectName("MapNote");
-  note->setWordWrap(true);
   note->setTextFormat(Qt::PlainText);
   note->setTextInteractionFlags(Qt::TextSelectableByMouse);
   note->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -47,7 +47,18 @@ void MapPanel::show_region(int level, const RegionList& entries) {
 }
 
 void MapPanel::update_note() {
-  note->setText(view->note());
+  note_text_ = view->note();
+  note->setToolTip(note_text_);
+  fit_note();
+}
+
+void MapPanel::fit_note() {
+  note->setText(note->fontMetrics().elidedText(note_text_, Qt::ElideRight, note->width()));
+}
+
+void MapPanel::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  fit_note();
 }
 
 }  // namespace cv

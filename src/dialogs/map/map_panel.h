@@ -24,12 +24,23 @@ class MapPanel : public QWidget {
   // Draws a region level and its entries, and says what cannot be drawn.
   void show_region(int level, const RegionList& entries);
 
+  // The whole line about what cannot be drawn (empty when everything is);
+  // note shows it on one line, shortened with "..." where it does not fit,
+  // and whole as its tool tip.
+  const QString& note_text() const { return note_text_; }
+
   UsMapView* view = nullptr;
-  QLabel* note = nullptr;   // what cannot be drawn; hidden when everything is
+  QLabel* note = nullptr;
   QLabel* hover = nullptr;  // the name and code under the pointer
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void update_note();
+  void fit_note();
+
+  QString note_text_;
 };
 
 // Sizes a window that holds a map: the size wanted, within the screen's

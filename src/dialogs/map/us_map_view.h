@@ -8,7 +8,7 @@
 #pragma once
 
 #include <QColor>
-#include <QPainterPath>
+#include <QImage>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -70,9 +70,8 @@ class UsMapView : public QWidget {
   // place the pointer, and for tests).
   QPointF widget_point(float x, float y) const;
 
-  // Draws the map into a rectangle of any paint device.
-  void render(QPainter& painter, const QRectF& target) const;
-  // The map as an image of the given size in pixels.
+  // The map as an image of the given size in pixels, drawn anew from
+  // nothing in the colours for print (what Save as PNG writes).
   QImage image(QSize size) const;
   bool save_png(const std::string& native_path) const;
   bool save_svg(const std::string& native_path) const;
@@ -107,6 +106,8 @@ class UsMapView : public QWidget {
  private:
   void data_ready();
   void plan();
+  // Draws the map without the hover into scene_ at the widget's size.
+  void compose();
   void set_hover(QPointF widget_point);
   // The outline under a point at the current level: a county at the
   // county levels, else a state; -1 for none.
@@ -120,7 +121,13 @@ class UsMapView : public QWidget {
   int level_ = 0;
   RegionList entries_;
   RegionPaint plan_;
-  QPainterPath selection_, held_;
+  // The map as drawn last, without the hover, and its border lines alone:
+  // the county lines that go under the region's fill and the state and
+  // nation lines that go over it (kept while the size and colours stay:
+  // they do not change with the region).
+  QImage scene_, under_, over_;
+  bool scene_stale_ = true;
+  QRgb lines_colour_ = 0;
   int hover_index_ = -1;
   bool hover_county_ = false;
   QString hover_text_;

@@ -21,7 +21,10 @@ void centre_window(QWidget* window) {
   if (!screen) return;
   QRect area = screen->geometry();
   QSize size = window->frameGeometry().size();
-  if (!window->isVisible()) size = window->sizeHint().expandedTo(window->size());
+  // Before its first showing a window takes its size hint, unless it was
+  // given a size.
+  if (!window->isVisible() && !window->testAttribute(Qt::WA_Resized))
+    size = window->sizeHint().expandedTo(window->size());
   window->move(area.x() + (area.width() - size.width()) / 2,
                area.y() + (area.height() - size.height()) / 2);
 }

@@ -164,10 +164,16 @@ TEST_F(MapViewTest, HoverNamesTheCountyOrStateUnderThePointer) {
 
 TEST_F(MapViewTest, TheLineUnderTheMapNamesWhatCannotBeDrawn) {
   panel.show_region(2, list_of({los_angeles, shannon}));
-  EXPECT_EQ(panel.note->text().toStdString(),
+  EXPECT_EQ(panel.note_text().toStdString(),
             "1 selected county is not on the map: Shannon County SD (46113)");
+  EXPECT_EQ(panel.note->text(), panel.note_text());  // it fits the line
+  // Too long for a narrow map: shortened on the line, whole in the tool tip.
+  panel.resize(300, 240);
+  QApplication::processEvents();
+  EXPECT_TRUE(panel.note->text().endsWith(QChar(0x2026))) << panel.note->text().toStdString();
+  EXPECT_EQ(panel.note->toolTip(), panel.note_text());
   panel.show_region(2, list_of({los_angeles}));
-  EXPECT_EQ(panel.note->text().toStdString(), "");
+  EXPECT_EQ(panel.note_text().toStdString(), "");
 }
 
 TEST_F(MapViewTest, ClicksReportTheCountyAndItsState) {

@@ -4,6 +4,7 @@
 // a line does. The keyboard never reaches the map.
 #include <gtest/gtest.h>
 
+#include <QScreen>
 #include <QTest>
 #include <memory>
 #include <string>
@@ -145,12 +146,49 @@ TEST_F(RegionMapTest, TheKeyboardNeverReachesTheMap) {
   QWidget* first = dlg.optreg[3];
   QWidget* w = first;
   do {
-    if (w->focusPolicy() & Qt::TabFocus)
+    if (w->focusPolicy() & Qt::TabFocus) {
       EXPECT_FALSE(w == dlg.map || dlg.map->isAncestorOf(w)) << w->objectName().toStdString();
+    }
     w = w->nextInFocusChain();
   } while (w != first);
   click_map("06037");
   EXPECT_NE(QApplication::focusWidget(), &view());
+}
+
+}  // namespace
+}  // namespace cv::test
+
+namespace cv::test {
+namespace {
+
+// With its map and a line about what cannot be drawn, the dialog still
+// fits the smallest screen it is used on (800 x 600, less a taskbar and the
+// window frame): the lists keep their size, nothing overlaps.
+TEST_F(RegionMapTest, FitsASmallScreen) {
+  for (const char* code : {"06037", "46113", "51515", "02270"}) {
+    auto entry = std::make_shared<RegionCls>(
+        RegionCls{code, "A County Of Some Length", "State", "ST", false});
+    state.regions.add(entry, code);
+  }
+  copy_region_list(state.regions, state.regions_work);
+  open_at(2);
+  ASSERT_FALSE(dlg.map->note_text().isEmpty());
+  const QSize least = dlg.minimumSizeHint();
+  EXPECT_LE(least.width(), 780) << least.width();
+  EXPECT_LE(least.height(), 540) << least.height();
+  dlg.resize(784, 552);
+  QApplication::processEvents();
+  auto bottom_of = [&](QWidget* w) { return w->mapTo(&dlg, QPoint(0, w->height())).y(); };
+  const int map_top = dlg.map->mapTo(&dlg, QPoint(0, 0)).y();
+  for (QWidget* w : {static_cast<QWidget*>(dlg.States), static_cast<QWidget*>(dlg.Counties),
+                     static_cast<QWidget*>(dlg.Regselect), static_cast<QWidget*>(dlg.Command1)}) {
+    EXPECT_LE(bottom_of(w), map_top) << w->objectName().toStdString();
+    EXPECT_GE(w->height(), w->minimumHeight()) << w->objectName().toStdString();
+  }
+  EXPECT_LE(bottom_of(dlg.map), dlg.height());
+  // Centred on the screen, the whole window on it.
+  const QRect screen = dlg.screen()->geometry();
+  EXPECT_TRUE(screen.contains(dlg.geometry())) << dlg.geometry().x() << "," << dlg.geometry().y();
 }
 
 }  // namespace
