@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
 #include "base/errors.h"
+#include "platform/host.h"
 #include "state/services.h"
 
 namespace cv::bench {
@@ -35,7 +35,7 @@ class QuietHost : public Host {
     throw HostError(err::file_not_found);
   }
   bool is_running(long long) override { return false; }
-  void start_editor(const std::string&) override { throw HostError(err::file_not_found); }
+  bool start_editor(const std::string&) override { throw HostError(err::file_not_found); }
 
   std::vector<std::string> messages;
   LogChannel log;

@@ -54,7 +54,7 @@ class QuietHost : public cv::Host {
     return 0;
   }
   bool is_running(long long) override { return false; }
-  void start_editor(const std::string&) override {}
+  bool start_editor(const std::string&) override { return false; }
   cv::LogChannel log;
 };
 

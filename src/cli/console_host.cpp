@@ -123,7 +123,7 @@ long long ConsoleHost::start_program(const std::string&, const std::vector<std::
   throw HostError(err::file_not_found, "cv-opt starts no programs");
 }
 
-void ConsoleHost::start_editor(const std::string&) {
+bool ConsoleHost::start_editor(const std::string&) {
   throw HostError(err::file_not_found, "cv-opt starts no programs");
 }
 

@@ -42,7 +42,7 @@ class ConsoleHost : public Host {
   long long start_program(const std::string& program, const std::vector<std::string>& args,
                           const std::string& working_dir) override;
   bool is_running(long long) override { return false; }
-  void start_editor(const std::string& native_file) override;
+  bool start_editor(const std::string& native_file) override;
 
   const std::vector<ConsoleMessage>& messages() const { return messages_; }
   void set_echo(bool echo) { echo_ = echo; }

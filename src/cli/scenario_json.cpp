@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "base/text.h"
+#include "state/packets.h"
 
 namespace cv::cli {
 
@@ -228,6 +229,8 @@ struct Field {
   Json (*get)(const Scenario&);
   // nullptr: shown, but not taken from a state object.
   void (*set)(const Json&, Scenario&, const std::string&);
+  // A packet's found or change flag, which get and set do not cover.
+  bool Scenario::*flag = nullptr;
 };
 
 // One entry of the table below per kind of value, named as the state names it.
@@ -241,8 +244,8 @@ struct Field {
   Field{#name, get_alloc<&Scenario::name>, set_alloc<&Scenario::name, &Scenario::work>}
 // clang-format on
 
-// Every key, in the order shown.
-const Field fields[] = {
+// The keys of the values, in the order shown; the packets' flags follow them.
+const Field value_fields[] = {
     CV_TEXT(title1str),
     CV_TEXT(title2str),
     CV_TEXT(humidstr),
@@ -277,26 +280,10 @@ const Field fields[] = {
     CV_TEXT(msg_file_name),
     CV_TEXT(out_data_dir),
     CV_TEXT(out_data_name),
-    CV_FLAG(has_region),
-    CV_FLAG(has_alloc),
-    CV_FLAG(has_emfac),
-    CV_FLAG(has_deter),
-    CV_FLAG(has_growth),
-    CV_FLAG(has_pop),
-    CV_FLAG(has_options),
-    CV_FLAG(has_period),
-    CV_FLAG(has_runfiles),
-    CV_FLAG(has_sources),
-    CV_FLAG(has_stage2),
-    CV_FLAG(options_changed),
-    CV_FLAG(stage2_changed),
-    CV_FLAG(period_changed),
-    CV_FLAG(region_changed),
-    CV_FLAG(alloc_changed),
-    CV_FLAG(pop_changed),
-    CV_FLAG(growth_changed),
-    CV_FLAG(emfac_changed),
-    CV_FLAG(sources_changed),
+};
+
+// The file read, shown last and never taken from a state object.
+const Field file_fields[] = {
     Field{"opt_dir", get_text<&Scenario::opt_dir>, nullptr},
     Field{"opt_file", get_text<&Scenario::opt_file>, nullptr},
 };
@@ -307,17 +294,35 @@ const Field fields[] = {
 #undef CV_TEXTS9
 #undef CV_ALLOC
 
+// Every key, in the order shown: the values, every packet's found flag,
+// every packet's change flag, the file read.
+const std::vector<Field>& fields() {
+  static const std::vector<Field> all = [] {
+    std::vector<Field> v(std::begin(value_fields), std::end(value_fields));
+    for (const Packet& p : packets) v.push_back(Field{p.found_flag, nullptr, nullptr, p.found});
+    for (const Packet& p : packets)
+      if (p.changed) v.push_back(Field{p.changed_flag, nullptr, nullptr, p.changed});
+    v.insert(v.end(), std::begin(file_fields), std::end(file_fields));
+    return v;
+  }();
+  return all;
+}
+
 const Field* find_field(const std::string& key) {
-  for (const auto& f : fields)
+  for (const auto& f : fields())
     if (key == f.key) return &f;
   return nullptr;
+}
+
+Json field_value(const Field& f, const Scenario& s) {
+  return f.flag ? Json(s.*f.flag) : f.get(s);
 }
 
 }  // namespace
 
 Json scenario_to_json(const Scenario& s, const std::vector<ConsoleMessage>& messages) {
   Json j = Json::object();
-  for (const auto& f : fields) j[f.key] = f.get(s);
+  for (const auto& f : fields()) j[f.key] = field_value(f, s);
   Json m = Json::array();
   for (const auto& msg : messages) m.push_back({{"kind", msg.kind}, {"text", text_json(msg.text)}});
   j["messages"] = std::move(m);
@@ -330,7 +335,10 @@ void apply_state_json(const Json& patch, Scenario& s) {
     if (key == "messages") continue;
     const Field* f = find_field(key);
     if (!f) throw StateJsonError(key, "unknown key");
-    if (f->set) f->set(value, s, key);
+    if (f->flag)
+      s.*f->flag = read_flag(value, key);
+    else if (f->set)
+      f->set(value, s, key);
   }
 }
 

@@ -3,10 +3,11 @@
 #include <iostream>
 #include <string>
 
+#include "base/text.h"
 #include "cli/cli_common.h"
 #include "cli/commands.h"
 #include "cli/scenario_json.h"
-#include "base/text.h"
+#include "state/packets.h"
 
 namespace cv::cli {
 
@@ -105,23 +106,11 @@ void print_files(Printer& p, const Scenario& s) {
 }
 
 void print_flags(Printer& p, const Scenario& s) {
-  struct Flag {
-    const char* name;
-    bool Scenario::*found;
-  };
-  static const Flag packets[] = {
-      {"/REGION/", &Scenario::has_region},       {"/ALLOC FILES/", &Scenario::has_alloc},
-      {"/EMFAC FILES/", &Scenario::has_emfac},   {"/DETERIORATE FILES/", &Scenario::has_deter},
-      {"/GROWTH FILES/", &Scenario::has_growth}, {"/POP FILES/", &Scenario::has_pop},
-      {"/OPTIONS/", &Scenario::has_options},     {"/PERIOD/", &Scenario::has_period},
-      {"/RUNFILES/", &Scenario::has_runfiles},   {"/SOURCE CATEGORY/", &Scenario::has_sources},
-      {"/STAGE II/", &Scenario::has_stage2},
-  };
   std::string found;
-  for (const auto& f : packets)
-    if (s.*f.found) {
+  for (const Packet& packet : packets)
+    if (s.*packet.found) {
       if (!found.empty()) found += ' ';
-      found += f.name;
+      found += packet.name;
     }
   p.line("Packets found", found.empty() ? "(none)" : found);
 }

@@ -2,6 +2,10 @@
 // output and message files, in lower case, as they were when it opened.
 #pragma once
 
+#include <functional>
+#include <map>
+#include <string>
+
 #include "shell/small_window.h"
 
 class QLabel;
@@ -28,6 +32,16 @@ class Current : public SmallWindow {
   QLabel* Messagelbl = nullptr;
   QPushButton* Command1 = nullptr;
   QAction* mnudone = nullptr;
+
+  // Called with the path text of the file whose line is double-clicked
+  // (the option, output and message files).
+  std::function<void(const std::string&)> open_file;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  std::map<QObject*, std::string> files_;
 };
 
 }  // namespace cv

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -12,6 +13,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "base/errors.h"
+#include "base/text.h"
 #include "dialogs/inputs/advanced_dialogs.h"
 #include "dialogs/map/map_panel.h"
 #include "dialogs/map/us_map_view.h"
@@ -19,6 +22,7 @@
 #include "dialogs/scenario/period.h"
 #include "dialogs/scenario/region.h"
 #include "dialogs/scenario/sources.h"
+#include "platform/busy_pointer.h"
 #include "platform/file_chooser.h"
 #include "platform/fs.h"
 #include "platform/host.h"
@@ -29,13 +33,16 @@
 #include "shell/config.h"
 #include "shell/current.h"
 #include "shell/frmdiag.h"
+#include "shell/help_window.h"
 #include "shell/logo.h"
 #include "shell/model_run.h"
 #include "shell/reports_command.h"
+#include "shell/settings.h"
+#include "shell/shell_paths.h"
 #include "shell/status_text.h"
-#include "base/errors.h"
+#include "shell/viewer.h"
+#include "state/option_reader.h"
 #include "state/scenario.h"
-#include "base/text.h"
 
 // The logo lives in the library's resources, which a static library must
 // register itself.
@@ -175,6 +182,13 @@ void CVGui::build_menus() {
   QMenu* file = add_menu(bar, "MenuFile", "&File");
   add_group(file, "MnuFiles", file_captions, MnuFiles);
   MnuExit = add_item(file, {"MnuExit", "E&xit"});
+  // After the File menu's own items: the option files used last.
+  file->addSeparator()->setObjectName("MnuRecentSeparator");
+  MenuRecent = file->addMenu("Recent &files");
+  MenuRecent->setObjectName("MenuRecent");
+  MenuRecent->menuAction()->setObjectName("MnuRecent");
+  connect(MenuRecent, &QMenu::aboutToShow, this, [this] { fill_recent_menu(); });
+  fill_recent_menu();
   connect(MnuFiles[0], &QAction::triggered, this, [this] { file_open(); });
   connect(MnuFiles[1], &QAction::triggered, this, [this] { file_save(); });
   connect(MnuFiles[2], &QAction::triggered, this, [this] { file_save_as(); });
@@ -203,9 +217,75 @@ void CVGui::build_menus() {
   MnuAbout = add_item(help, {"MnuAbout", "&About"});
   MnuCur = add_item(help, {"MnuCur", "&Current"});
   MnuDiag = add_item(help, {"MnuDiag", "&Diag"});
+  connect(MnuHelp, &QAction::triggered, this, [this] { open_help(); });
   connect(MnuAbout, &QAction::triggered, this, [this] { open_about(); });
   connect(MnuCur, &QAction::triggered, this, [this] { open_current(); });
   connect(MnuDiag, &QAction::triggered, this, [this] { open_diag(); });
+
+  // The keys of every desktop program.
+  MnuFiles[0]->setShortcut(QKeySequence::Open);
+  MnuFiles[1]->setShortcut(QKeySequence::Save);
+  MnuFiles[2]->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+  MnuExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  MnuRun->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+  MnuHelp->setShortcut(QKeySequence(Qt::Key_F1));
+}
+
+Settings& CVGui::settings() {
+  if (!settings_) settings_ = std::make_unique<Settings>(host_.program_dir());
+  return *settings_;
+}
+
+void CVGui::remember_option_file() {
+  auto path = native_path(join_path(s_.opt_dir, s_.opt_file));
+  if (!path || s_.opt_file.empty()) return;
+  QString full = QString::fromStdString(*path);
+  if (QFileInfo(full).isRelative()) full = QFileInfo(full).absoluteFilePath();
+  settings().add_recent_file(full);
+}
+
+void CVGui::fill_recent_menu() {
+  MenuRecent->clear();
+  const QStringList files = settings().recent_files();
+  for (qsizetype i = 0; i < files.size(); ++i) {
+    // "&1 name  (folder)": the name first, where the eye looks for it.
+    const QFileInfo info(files[i]);
+    QString name = info.fileName() + "  (" + info.absolutePath() + ")";
+    QAction* item =
+        MenuRecent->addAction(QString("&%1 %2").arg(i + 1).arg(name.replace("&", "&&")));
+    item->setObjectName(QString("MnuRecent%1").arg(i));
+    item->setData(files[i]);
+    connect(item, &QAction::triggered, this, [this, file = files[i]] { open_recent(file); });
+  }
+  if (files.isEmpty()) {
+    MenuRecent->addAction("(none)")->setEnabled(false);
+    return;
+  }
+  MenuRecent->addSeparator();
+  QAction* clear = MenuRecent->addAction("&Clear list");
+  clear->setObjectName("MnuRecentClear");
+  connect(clear, &QAction::triggered, this, [this] {
+    settings().clear_recent_files();
+    fill_recent_menu();
+  });
+}
+
+void CVGui::open_recent(const QString& native_file) {
+  if (!QFileInfo(native_file).isFile()) {
+    host_.message(path_text(native_file.toStdString()) + " does not exist.", MsgKind::Exclamation,
+                  s_.app_title);
+    settings().remove_recent_file(native_file);
+    fill_recent_menu();
+    return;
+  }
+  const bool read = file_command(0, [this, native_file] {
+    const std::string chosen = path_text(native_file.toStdString());
+    s_.opt_file = file_part(chosen);
+    s_.opt_dir = chosen_dir(chosen);
+    BusyPointer busy(host_);
+    read_option_file(sv_);
+  });
+  if (read) remember_option_file();
 }
 
 void CVGui::Fini() {
@@ -273,28 +353,55 @@ void CVGui::fill_diagnostics() {
   }
 }
 
-namespace {
-void start_editor_or_tell(Host& host, const std::string& path_text) {
+// The editor named by CVGUI_EDITOR, else the desktop's program for the
+// file, else the built-in viewer.
+void CVGui::show_file(const std::string& path_text) {
   try {
     auto path = native_path(path_text);
     if (!path) throw HostError(err::path_not_found);
-    host.start_editor(*path);
+    if (!host_.start_editor(*path)) open_viewer(*path);
   } catch (const HostError&) {
-    host.message("Problem starting Notepad\nMake sure notepad.exe exists and is in your path.",
-                 MsgKind::Exclamation, app_title_text);
+    host_.message("Problem starting Notepad\nMake sure notepad.exe exists and is in your path.",
+                  MsgKind::Exclamation, app_title_text);
   }
 }
-}  // namespace
+
+Viewer* CVGui::open_viewer(const std::string& native) {
+  QPointer<Viewer>& viewer = viewers_[native];
+  if (!viewer) {
+    viewer = new Viewer(native, this);
+    viewer->show();
+  } else {
+    viewer->reload();
+  }
+  viewer->raise();
+  viewer->activateWindow();
+  return viewer;
+}
+
+Viewer* CVGui::viewer(const std::string& native) const {
+  auto it = viewers_.find(native);
+  return it == viewers_.end() ? nullptr : it->second.data();
+}
 
 void CVGui::view_message_file() {
-  start_editor_or_tell(host_, join_path(s_.msg_file_dir, s_.msg_file_name));
+  show_file(join_path(s_.msg_file_dir, s_.msg_file_name));
 }
 
 // The option file of that name in the model directory, also when the
 // current option file lies elsewhere. The path goes to the editor as it is:
 // a final dot for a name without extension would name another file here.
 void CVGui::edit_option_file() {
-  start_editor_or_tell(host_, join_path(s_.model_dir, s_.opt_file));
+  show_file(join_path(s_.model_dir, s_.opt_file));
+}
+
+void CVGui::open_help() {
+  if (!help_window) {
+    help_window = new HelpWindow(this);
+    help_window->show();
+  }
+  help_window->raise();
+  help_window->activateWindow();
 }
 
 void CVGui::open_about() {
@@ -303,6 +410,7 @@ void CVGui::open_about() {
 
 void CVGui::open_current() {
   show_small_window(current_window, this, s_);
+  current_window->open_file = [this](const std::string& path_text) { show_file(path_text); };
 }
 
 void CVGui::open_diag() {

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,7 @@ namespace cv {
 class MapPanel;
 
 class FileChooser;
+class FileReplacement;
 class Current;
 class frmdiag;
 class about;
@@ -33,6 +35,9 @@ class Options;
 class Periodfrm;
 class Region;
 class sorces;
+class Viewer;
+class HelpWindow;
+class Settings;
 
 class CVGui : public QMainWindow, public ShellHooks {
   Q_OBJECT
@@ -65,9 +70,25 @@ class CVGui : public QMainWindow, public ShellHooks {
   void open_current();
   void open_diag();
   void open_batch();
+  // Help > Help (F1): the user's guide.
+  void open_help();
+  // File > Recent files: reads an option file used before, as Open does
+  // with the file chosen.
+  void open_recent(const QString& native_file);
+  // Puts the current option file first in the recent files.
+  void remember_option_file();
+  Settings& settings();
   // View Message File, F12, F11 and the Diag button.
   void view_message_file();
   void edit_option_file();
+  // Shows a file (path text) in the editor, the desktop's program for it
+  // or the built-in viewer, in that order of preference.
+  void show_file(const std::string& path_text);
+  // The built-in viewer on a file (native path): a new one, or the one
+  // already open on it, read anew and brought forward.
+  Viewer* open_viewer(const std::string& native_path);
+  // The viewer open on a file; nullptr when none is.
+  Viewer* viewer(const std::string& native_path) const;
   void toggle_diagnostics();
   void fill_diagnostics();
   // Sets the Run item's caption from opt_file (when the Model menu opens).
@@ -106,6 +127,7 @@ class CVGui : public QMainWindow, public ShellHooks {
 
   std::array<QAction*, 4> MnuFiles{};
   QAction* MnuExit = nullptr;
+  QMenu* MenuRecent = nullptr;
   std::array<QAction*, 4> MnuScen{};
   QMenu* MenuModel = nullptr;
   QAction* MnuRun = nullptr;
@@ -122,17 +144,20 @@ class CVGui : public QMainWindow, public ShellHooks {
   QPointer<Current> current_window;
   QPointer<frmdiag> diag_window;
   QPointer<Batch> batch_window;
+  QPointer<HelpWindow> help_window;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
-  // Writes out_opt_dir/out_opt_file from the current option file and the
-  // scenario (the option file writer); tests replace it to make it fail.
-  virtual WriteResult write_option();
+  // Writes the option file merged from the current one and the scenario
+  // into out, the replacement of out_opt_dir/out_opt_file's target (the
+  // option file writer); tests replace it to make it fail.
+  virtual WriteResult write_option(FileReplacement& out);
 
  private:
   void build_controls();
   void build_menus();
+  void fill_recent_menu();
   // Connects the Scenario and Advanced options items to their dialogs.
   void connect_dialogs();
   void make_region_dialog();
@@ -158,7 +183,8 @@ class CVGui : public QMainWindow, public ShellHooks {
 
   // Runs a File command with the File command settings and its failure
   // handling (step: the number logged on failure).
-  void file_command(int step, const std::function<void()>& command);
+  // Returns whether the command ran to its end.
+  bool file_command(int step, const std::function<void()>& command);
   // Writes dir/name through a temporary file in dir that is renamed over
   // the target once the writer reports success.
   void write_through_temp(const std::string& dir, const std::string& name);
@@ -177,6 +203,8 @@ class CVGui : public QMainWindow, public ShellHooks {
   std::unique_ptr<Region> region_dlg_;
   std::unique_ptr<sorces> sources_dlg_;
   std::unique_ptr<AdvancedDialogs> advanced_dlgs_;
+  std::map<std::string, QPointer<Viewer>> viewers_;
+  std::unique_ptr<Settings> settings_;
 };
 
 }  // namespace cv

@@ -13,6 +13,7 @@
 #include "platform/host.h"
 #include "platform/qt/qt_file_chooser.h"
 #include "shell/cv_gui.h"
+#include "shell/settings.h"
 
 namespace cv {
 namespace {

@@ -5,22 +5,17 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
-#include <array>
 #include <fstream>
 #include <string>
 
+#include "base/text.h"
 #include "platform/fs.h"
 #include "platform/qt/qt_text.h"
+#include "state/packets.h"
 #include "state/scenario.h"
-#include "base/text.h"
 
 namespace cv {
 namespace {
-
-const std::array<const char*, 9> listed_packets = {
-    "/REGION/",       "/POP FILES/",   "/ALLOC FILES/",
-    "/GROWTH FILES/", "/EMFAC FILES/", "/DETERIORATE FILES/",
-    "/PERIOD/",       "/RUNFILES/",    "/SOURCE CATEGORY/"};
 
 bool read_line(std::istream& in, std::string& line) {
   if (!std::getline(in, line)) return false;
@@ -28,9 +23,10 @@ bool read_line(std::istream& in, std::string& line) {
   return true;
 }
 
+// The whole line is the header, in the case the writer writes it.
 bool is_listed_packet(const std::string& line) {
-  for (const char* name : listed_packets)
-    if (line == name) return true;
+  for (const Packet& p : packets)
+    if (p.in_diagnostic && line == p.name) return true;
   return false;
 }
 

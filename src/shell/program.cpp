@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <string>
 
+#include "platform/runtime_dir.h"
 #include "shell/logo.h"
 #include "shell/version.h"
 
@@ -15,6 +17,14 @@ void set_application_identity() {
   // The logo decoded once for the icon and the window (an icon made from
   // the file would decode it again).
   QApplication::setWindowIcon(QIcon(logo_pixmap()));
+}
+
+void prepare_environment() {
+  ensure_runtime_dir();
+}
+
+void offer_viewer_to_children(const QString& program) {
+  qputenv("CVGUI_VIEWER", program.toLocal8Bit());
 }
 
 Program::Program(HostDirs dirs)

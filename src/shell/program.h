@@ -18,6 +18,16 @@ namespace cv {
 // QApplication is made.
 void set_application_identity();
 
+// Before the QApplication is made: a private runtime directory when the
+// session has none (XDG_RUNTIME_DIR unset or unusable), so Qt has its
+// runtime files and says nothing on the terminal.
+void prepare_environment();
+
+// Lets the programs cv-gui starts (the reports program) show a file in the
+// built-in viewer: CVGUI_VIEWER names this program, to be started as
+// "$CVGUI_VIEWER" --view FILE.
+void offer_viewer_to_children(const QString& program);
+
 struct Program {
   explicit Program(HostDirs dirs);
 

@@ -82,6 +82,7 @@ void CVGui::run_startup_steps() {
     s_.opt_dir = s_.model_dir;
     read_option_file(sv_);
   }
+  remember_option_file();
   // This host starts the core model directly.
   s_.host_version = 95;
 }

@@ -10,9 +10,10 @@
 #include "platform/fs.h"
 #include "platform/host.h"
 #include "platform/reports_db.h"
-#include "state/line_io.h"
+#include "platform/line_io.h"
 #include "state/lookup_queries.h"
 #include "state/option_text.h"
+#include "state/packets.h"
 #include "state/region_rules.h"
 #include "state/reports_connection.h"
 #include "state/scenario.h"
@@ -136,7 +137,7 @@ class PeriodLines {
  public:
   PeriodLines(LineReader& in) : in_(in), last_(in.text()) {}
   std::string next_value() {
-    if (!in_.next()) throw HostError(62);  // Input past end of file
+    if (!in_.next()) throw HostError(err::input_past_end);
     last_ = std::string(in_.text());
     return packet_value(last_);
   }
@@ -374,25 +375,24 @@ void read_stage2_packet(ReadContext& c) {
 
 // ---------------------------------------------------------------- the scan
 
-struct PacketReader {
-  const char* name;
-  bool Scenario::*found;
-  void (*read)(ReadContext&);
-};
+using PacketReader = void (*)(ReadContext&);
 
-const PacketReader packet_readers[] = {
-    {"/RUNFILES/", &Scenario::has_runfiles, read_runfiles_packet},
-    {"/POP FILES/", &Scenario::has_pop, read_pop_packet},
-    {"/OPTIONS/", &Scenario::has_options, read_options_packet},
-    {"/PERIOD/", &Scenario::has_period, read_period_packet},
-    {"/EMFAC FILES/", &Scenario::has_emfac, read_emfac_packet},
-    {"/DETERIORATE FILES/", &Scenario::has_deter, read_deter_packet},
-    {"/REGION/", &Scenario::has_region, read_region_packet},
-    {"/SOURCE CATEGORY/", &Scenario::has_sources, read_sources_packet},
-    {"/ALLOC FILES/", &Scenario::has_alloc, read_alloc_packet},
-    {"/GROWTH FILES/", &Scenario::has_growth, read_growth_packet},
-    {"/STAGE II/", &Scenario::has_stage2, read_stage2_packet},
-};
+PacketReader reader_of(PacketId id) {
+  switch (id) {
+    case PacketId::region: return read_region_packet;
+    case PacketId::alloc: return read_alloc_packet;
+    case PacketId::emfac: return read_emfac_packet;
+    case PacketId::deter: return read_deter_packet;
+    case PacketId::growth: return read_growth_packet;
+    case PacketId::pop: return read_pop_packet;
+    case PacketId::options: return read_options_packet;
+    case PacketId::period: return read_period_packet;
+    case PacketId::runfiles: return read_runfiles_packet;
+    case PacketId::sources: return read_sources_packet;
+    case PacketId::stage2: return read_stage2_packet;
+  }
+  return nullptr;
+}
 
 void scan_packets(ReadContext& c) {
   while (c.in.next()) {
@@ -400,38 +400,23 @@ void scan_packets(ReadContext& c) {
     // Every packet name begins with "/": other lines need no closer look.
     size_t first = line.find_first_not_of(' ');
     if (first == std::string_view::npos || line[first] != '/') continue;
-    std::string u = header_text(line);
-    for (const auto& p : packet_readers) {
-      if (starts_with(u, p.name)) {
-        c.s.*p.found = true;
-        p.read(c);
-        break;
-      }
+    if (const Packet* p = packet_opened_by(header_text(line))) {
+      c.s.*p->found = true;
+      reader_of(p->id)(c);
     }
   }
 }
 
 void clear_found_flags(Scenario& s) {
-  for (const auto& p : packet_readers) s.*p.found = false;
+  for (const Packet& p : packets) s.*p.found = false;
 }
 
 // ------------------------------------------------------------- the checks
 
-struct MandatoryPacket {
-  const char* name;
-  bool Scenario::*found;
-};
-
-const MandatoryPacket mandatory_packets[] = {
-    {"/REGION/", &Scenario::has_region},     {"/ALLOC FILES/", &Scenario::has_alloc},
-    {"/EMFAC FILES/", &Scenario::has_emfac}, {"/POP FILES/", &Scenario::has_pop},
-    {"/OPTIONS/", &Scenario::has_options},   {"/PERIOD/", &Scenario::has_period},
-    {"/RUNFILES/", &Scenario::has_runfiles},
-};
-
 bool any_packet_found(const Scenario& s) {
-  return s.has_region || s.has_alloc || s.has_emfac || s.has_growth || s.has_pop || s.has_options ||
-         s.has_period || s.has_runfiles;
+  for (const Packet& p : packets)
+    if (p.marks_option_file && s.*p.found) return true;
+  return false;
 }
 
 // False when the file was no option file at all (another one has then been
@@ -445,8 +430,8 @@ bool check_packets(Services& sv, const std::string& full_path) {
     select_another_file(sv);
     return false;
   }
-  for (const auto& p : mandatory_packets) {
-    if (s.*p.found) continue;
+  for (const Packet& p : packets) {
+    if (!p.mandatory || s.*p.found) continue;
     sv.host.message(std::string("Cannot find the ") + p.name +
                         " packet in the options file.\nThe options file is corrupted.",
                     MsgKind::Exclamation, s.app_title);
@@ -472,9 +457,7 @@ void read_file(Services& sv, LineReader& in, const std::string& full_path) {
   sv.shell.show_status();
 }
 
-}  // namespace
-
-void read_option_file(Services& sv) {
+void read_option_file_through(Services& sv) {
   Scenario& s = sv.state;
   s.sources.clear();
   clear_found_flags(s);
@@ -496,6 +479,16 @@ void read_option_file(Services& sv) {
     sv.host.message("Read options error " + e.text() + std::to_string(e.number()), MsgKind::Plain,
                     s.app_title);
   }
+}
+
+}  // namespace
+
+void read_option_file(Services& outer) {
+  // Every lookup of this read goes through one opening of the database.
+  ReportsDbForRead db(outer.db);
+  Services sv{outer.state, outer.host, db, outer.shell};
+  read_option_file_through(sv);
+  db.end(sv.state, sv.host);
 }
 
 }  // namespace cv

@@ -1,21 +1,16 @@
 #include "state/option_writer.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <chrono>
-#include <cstdio>
 #include <optional>
 
+#include "base/errors.h"
+#include "base/text.h"
 #include "platform/fs.h"
 #include "platform/host.h"
-#include "base/errors.h"
-#include "state/line_io.h"
+#include "platform/line_io.h"
+#include "platform/replace_file.h"
 #include "state/option_text.h"
+#include "state/packets.h"
 #include "state/scenario.h"
-#include "base/text.h"
 
 namespace cv {
 namespace {
@@ -30,7 +25,7 @@ std::string label(std::string_view text) {
 // ------------------------------------------------------------ packet writers
 
 void write_options_packet(LineWriter& out, const Scenario& s) {
-  out.write_line("/OPTIONS/");
+  out.write_line(packet_name(PacketId::options));
   out.write_line("Title 1            : " + s.title1str);
   out.write_line("Title 2            : " + s.title2str);
   out.write_line("Fuel RVP for gas   : " + s.fulrvpstr);
@@ -53,7 +48,7 @@ std::string name_at(const std::array<const char*, N>& words, int i) {
 }
 
 void write_period_packet(LineWriter& out, const Scenario& s) {
-  out.write_line("/PERIOD/");
+  out.write_line(packet_name(PacketId::period));
   out.write_line("Period type        : " + name_at(period_type_words, s.period_type));
   out.write_line("Summation type     : " + name_at(sum_type_words, s.sum_type));
   out.write_line("Year of episode    : " + s.episode_year);
@@ -78,7 +73,7 @@ std::string region_label(const RegionCls& r, int level) {
 }
 
 void write_region_packet(LineWriter& out, const Scenario& s) {
-  out.write_line("/REGION/");
+  out.write_line(packet_name(PacketId::region));
   out.write_line("Region Level       : " + name_at(region_level_words, s.region_level));
   for (const auto& e : s.regions.entries()) {
     out.write_line(region_label(*e.item, s.region_level) + e.item->code);
@@ -89,14 +84,13 @@ void write_region_packet(LineWriter& out, const Scenario& s) {
 
 void write_sources_packet(LineWriter& out, const Scenario& s) {
   if (!s.sources_active) return;
-  out.write_line("/SOURCE CATEGORY/");
+  out.write_line(packet_name(PacketId::sources));
   for (const auto& src : s.sources) out.write_line(std::string(19, ' ') + ":" + src.scc);
   out.write_line("/END/");
 }
 
-void write_file_list(LineWriter& out, const Scenario& s, const char* header,
-                     const AllocList& list) {
-  out.write_line(header);
+void write_file_list(LineWriter& out, const Scenario& s, PacketId id, const AllocList& list) {
+  out.write_line(packet_name(id));
   for (const auto& e : list.entries()) {
     out.write_line(e.item->descriptor + file_name_text(s, e.item->allocfile));
     if (out.failed()) return;
@@ -105,23 +99,23 @@ void write_file_list(LineWriter& out, const Scenario& s, const char* header,
 }
 
 void write_alloc_packet(LineWriter& out, const Scenario& s) {
-  write_file_list(out, s, "/ALLOC FILES/", s.alloc_files);
+  write_file_list(out, s, PacketId::alloc, s.alloc_files);
 }
 
 void write_pop_packet(LineWriter& out, const Scenario& s) {
-  write_file_list(out, s, "/POP FILES/", s.pop_files);
+  write_file_list(out, s, PacketId::pop, s.pop_files);
 }
 
 void write_growth_packet(LineWriter& out, const Scenario& s) {
-  out.write_line("/GROWTH FILES/");
+  out.write_line(packet_name(PacketId::growth));
   for (const auto& f : s.growth_files)
     out.write_line("Growth FILE        : " + file_name_text(s, f));
   out.write_line("/END/");
 }
 
-void write_factor_list(LineWriter& out, const Scenario& s, const char* header,
+void write_factor_list(LineWriter& out, const Scenario& s, PacketId id,
                        const std::array<std::string, pollutant_count>& files) {
-  out.write_line(header);
+  out.write_line(packet_name(id));
   for (int i = 0; i < pollutant_count; ++i) {
     if (trim(files[i]).empty()) continue;
     out.write_line(label(pollutant_labels[i]) + file_name_text(s, files[i]));
@@ -130,16 +124,16 @@ void write_factor_list(LineWriter& out, const Scenario& s, const char* header,
 }
 
 void write_emfac_packet(LineWriter& out, const Scenario& s) {
-  write_factor_list(out, s, "/EMFAC FILES/", s.emfac_files);
+  write_factor_list(out, s, PacketId::emfac, s.emfac_files);
 }
 
 void write_deter_packet(LineWriter& out, const Scenario& s) {
   if (!s.has_deter) return;
-  write_factor_list(out, s, "/DETERIORATE FILES/", s.deter_files);
+  write_factor_list(out, s, PacketId::deter, s.deter_files);
 }
 
 void write_runfiles_packet(LineWriter& out, const Scenario& s) {
-  out.write_line("/RUNFILES/");
+  out.write_line(packet_name(PacketId::runfiles));
   // The ninth run file (NET REPORT) is written only when one is chosen, so
   // files without it keep the eight lines the model has always read.
   int count = s.run_files[run_file::net_report].empty() ? run_file_count - 1 : run_file_count;
@@ -151,7 +145,7 @@ void write_runfiles_packet(LineWriter& out, const Scenario& s) {
 
 void write_stage2_packet(LineWriter& out, Scenario& s) {
   if (s.stage2str.empty()) s.stage2str = no_stage2_control;
-  out.write_line("/STAGE II/");
+  out.write_line(packet_name(PacketId::stage2));
   out.write_line("Control Factor     : " + (s.stage2_active ? s.stage2str : no_stage2_control));
   out.write_line("/END/");
 }
@@ -165,51 +159,36 @@ void skip_packet(LineReader& in) {
     if (is_end_marker(in.text())) return;
 }
 
-enum class Owned { None, Sources, Deter, Stage2, Other };
-
-struct OwnedPacket {
-  const char* name;
-  bool Scenario::*changed;  // nullptr: always rewritten
-  void (*write)(LineWriter&, Scenario&);
-  Owned marker;
-};
+using PacketWriter = void (*)(LineWriter&, Scenario&);
 
 template <void (*F)(LineWriter&, const Scenario&)>
 void as_mutable(LineWriter& out, Scenario& s) {
   F(out, s);
 }
 
-const OwnedPacket owned_packets[] = {
-    {"/RUNFILES/", nullptr, as_mutable<write_runfiles_packet>, Owned::Other},
-    {"/POP FILES/", &Scenario::pop_changed, as_mutable<write_pop_packet>, Owned::Other},
-    {"/OPTIONS/", &Scenario::options_changed, as_mutable<write_options_packet>, Owned::Other},
-    {"/PERIOD/", &Scenario::period_changed, as_mutable<write_period_packet>, Owned::Other},
-    {"/REGION/", &Scenario::region_changed, as_mutable<write_region_packet>, Owned::Other},
-    {"/SOURCE CATEGORY/", nullptr, as_mutable<write_sources_packet>, Owned::Sources},
-    {"/ALLOC FILES/", &Scenario::alloc_changed, as_mutable<write_alloc_packet>, Owned::Other},
-    {"/GROWTH FILES/", &Scenario::growth_changed, as_mutable<write_growth_packet>, Owned::Other},
-    {"/EMFAC FILES/", &Scenario::emfac_changed, as_mutable<write_emfac_packet>, Owned::Other},
-    {"/DETERIORATE FILES/", nullptr, as_mutable<write_deter_packet>, Owned::Deter},
-    {"/STAGE II/", nullptr, write_stage2_packet, Owned::Stage2},
-};
-
-// The packet a header candidate opens and that is to be rewritten now.
-const OwnedPacket* packet_to_rewrite(const std::string& u, const Scenario& s) {
-  for (const auto& p : owned_packets)
-    if (starts_with(u, p.name)) return (!p.changed || s.*p.changed) ? &p : nullptr;
+PacketWriter writer_of(PacketId id) {
+  switch (id) {
+    case PacketId::region: return as_mutable<write_region_packet>;
+    case PacketId::alloc: return as_mutable<write_alloc_packet>;
+    case PacketId::emfac: return as_mutable<write_emfac_packet>;
+    case PacketId::deter: return as_mutable<write_deter_packet>;
+    case PacketId::growth: return as_mutable<write_growth_packet>;
+    case PacketId::pop: return as_mutable<write_pop_packet>;
+    case PacketId::options: return as_mutable<write_options_packet>;
+    case PacketId::period: return as_mutable<write_period_packet>;
+    case PacketId::runfiles: return as_mutable<write_runfiles_packet>;
+    case PacketId::sources: return as_mutable<write_sources_packet>;
+    case PacketId::stage2: return write_stage2_packet;
+  }
   return nullptr;
 }
 
 struct Markers {
-  bool sources_done = false, deter_done = false, stage2_done = false;
+  std::array<bool, packets.size()> rewritten{};  // by packet id
   // A packet of a known name was copied and no end marker has followed yet:
   // packets appended at the end would be read as part of it.
   bool copied_packet_open = false;
-  void set(Owned m) {
-    if (m == Owned::Sources) sources_done = true;
-    if (m == Owned::Deter) deter_done = true;
-    if (m == Owned::Stage2) stage2_done = true;
-  }
+  bool done(PacketId id) const { return rewritten[static_cast<size_t>(id)]; }
 };
 
 // A line whose first or second character, after its leading blanks, is "/"
@@ -220,57 +199,46 @@ bool is_header_candidate(std::string_view line) {
   return line[i] == '/' || (i + 1 < line.size() && line[i + 1] == '/');
 }
 
-bool opens_known_packet(const std::string& u) {
-  for (const auto& p : owned_packets)
-    if (starts_with(u, p.name)) return true;
-  return false;
-}
-
 // Copies the template into the target, rewriting the owned packets in place.
 void merge_template(LineReader& in, LineWriter& out, Scenario& s, Markers& done) {
   while (!out.failed() && in.next()) {
     std::string_view text = in.text();
-    if (is_header_candidate(text)) {
-      if (const OwnedPacket* p = packet_to_rewrite(header_text(text), s)) {
-        skip_packet(in);
-        p->write(out, s);
-        done.set(p->marker);
-        done.copied_packet_open = false;  // the packet's own end closes what came before
-        continue;
-      }
-    } else if (contains(text, written_by)) {
-      continue;  // only the newest "Written by" line is kept: the first one
+    const bool candidate = is_header_candidate(text);
+    const Packet* opened = candidate ? packet_opened_by(header_text(text)) : nullptr;
+    if (opened && rewritten_on_save(*opened, s)) {
+      skip_packet(in);
+      writer_of(opened->id)(out, s);
+      done.rewritten[static_cast<size_t>(opened->id)] = true;
+      done.copied_packet_open = false;  // the packet's own end closes what came before
+      continue;
     }
+    // Only the newest "Written by" line is kept: the first one.
+    if (!candidate && contains(text, written_by)) continue;
     out.write_raw(in.raw());
     if (is_end_marker(text))
       done.copied_packet_open = false;
-    else if (is_header_candidate(text) && opens_known_packet(header_text(text)))
+    else if (opened)
       done.copied_packet_open = true;
   }
 }
 
 // The packets a template without them still needs, at its end.
 void append_missing_packets(LineWriter& out, Scenario& s, const Markers& done) {
-  bool deter = s.has_deter && !done.deter_done;
-  bool sources = s.has_sources && !done.sources_done && s.sources_active;
+  bool deter = s.has_deter && !done.done(PacketId::deter);
+  bool sources = s.has_sources && !done.done(PacketId::sources) && s.sources_active;
+  bool stage2 = !done.done(PacketId::stage2);
   // A template whose last line has no line end gets one before more lines.
-  const bool appending = deter || sources || !done.stage2_done;
+  const bool appending = deter || sources || stage2;
   if (appending && !out.at_line_start()) out.write_raw("\r\n");
   // A template that ends inside a packet (a truncated file) has it closed
   // first, so the appended packets stand on their own.
   if (appending && done.copied_packet_open) out.write_line("/END/");
   if (deter) write_deter_packet(out, s);
   if (sources) write_sources_packet(out, s);
-  if (!done.stage2_done) write_stage2_packet(out, s);
+  if (stage2) write_stage2_packet(out, s);
 }
 
 // --------------------------------------------------------------- failures
-
-bool same_file(const std::string& a, const std::string& b) {
-  struct stat sa, sb;
-  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
-}
 
 WriteResult report_failure(Scenario& s, Host& host, const char* step, int number) {
   host.log_channel().write_line(std::string("Newoptions code  ") + step + " " + s.opt_file);
@@ -282,24 +250,10 @@ WriteResult report_failure(Scenario& s, Host& host, const char* step, int number
   return r;
 }
 
-}  // namespace
-
-WriteResult write_option_file(Scenario& s, Host& host) {
-  auto target = native_path(join_path(s.out_opt_dir, s.out_opt_file));
-  auto templ = native_path(join_path(s.opt_dir, s.opt_file));
-
-  // Opening the target empties it: it must never be the template itself.
-  if (!target || (templ && same_file(*target, *templ)))
-    return report_failure(s, host, "2.3", target ? 75 : err::path_not_found);
-  LineWriter out;
-  if (int e = out.open(*target)) return report_failure(s, host, "2.3", e);
-
-  LineReader in;
-  if (!templ) return report_failure(s, host, "2.4", err::path_not_found);
-  if (int e = in.open(*templ)) return report_failure(s, host, "2.4", e);
-
-  // From here on every failure (a read of the template, a write, the final
-  // flush) is reported, so the caller keeps the previous file.
+// Copies the template into out with the owned packets rewritten. Returns 0,
+// or the number of the first failure of a read or a write.
+int merge_into(Scenario& s, Host& host, LineReader& in, int out_fd) {
+  LineWriter out(out_fd);
   int failure = 0;
   try {
     std::optional<std::string> now = host.now_text();
@@ -310,34 +264,45 @@ WriteResult write_option_file(Scenario& s, Host& host) {
   } catch (const HostError& e) {
     failure = e.number();
   }
+  int written = out.finish();
+  return failure ? failure : written;
+}
+
+}  // namespace
+
+WriteResult write_option_file(Scenario& s, Host& host, FileReplacement& out) {
+  auto templ = native_path(join_path(s.opt_dir, s.opt_file));
+  LineReader in;
+  if (!templ) return report_failure(s, host, "2.4", err::path_not_found);
+  if (int e = in.open(*templ)) return report_failure(s, host, "2.4", e);
+
+  // From here on every failure (a read of the template, a write, the sync
+  // and rename of the finished file) is reported, and the replaced file
+  // stays as it was.
+  int failure = merge_into(s, host, in, out.fd());
   in.close();
-  int closed = out.finish();
-  if (!failure) failure = closed;
-  if (failure) return report_failure(s, host, "2.5", failure);
+  if (!failure) failure = out.commit();
+  if (failure) {
+    out.discard();
+    return report_failure(s, host, "2.5", failure);
+  }
   WriteResult r;
   r.ok = true;
   return r;
 }
 
-std::string temp_option_name(const std::string& dir) {
-  auto native = native_path(dir.empty() ? std::string(".") : dir);
-  if (!native) throw HostError(err::path_not_found);
-  std::string d = native->empty() ? "." : *native;
-  auto seed = static_cast<unsigned>(::getpid()) ^
-              static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
-  for (unsigned n = 0; n < 0x10000; ++n) {
-    unsigned unique = (seed + n) & 0xFFFF;
-    if (unique == 0) continue;
-    char name[16];
-    std::snprintf(name, sizeof name, "CV%04X.TMP", unique);
-    int fd = ::open((d + "/" + name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      ::close(fd);
-      return name;
-    }
-    if (errno != EEXIST) throw HostError(file_error_number(errno, true));
+WriteResult write_option_file(Scenario& s, Host& host) {
+  auto target = native_path(join_path(s.out_opt_dir, s.out_opt_file));
+  auto templ = native_path(join_path(s.opt_dir, s.opt_file));
+  if (!target) return report_failure(s, host, "2.3", err::path_not_found);
+  if (templ && same_file(*target, *templ))
+    return report_failure(s, host, "2.3", err::path_file_access);
+  try {
+    FileReplacement out(*target);
+    return write_option_file(s, host, out);
+  } catch (const HostError& e) {
+    return report_failure(s, host, "2.3", e.number());
   }
-  throw HostError(75);
 }
 
 }  // namespace cv

@@ -15,19 +15,20 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-// Every key of the JSON object, in the order printed.
+// Every key of the JSON object, in the order printed: the flags of the
+// packets in the order of their table.
 const std::vector<std::string> every_key = {
-    "title1str",       "title2str",      "humidstr",       "fulrvpstr",       "pcoxygenstr",
-    "so2gasstr",       "so2dieselstr",   "so2cngstr",      "mintempstr",      "maxtempstr",
-    "avgtempstr",      "altitudestr",    "stage2str",      "stage2_active",   "period_type",
-    "sum_type",        "episode_year",   "season_no",      "month_no",        "day_type",
-    "region_level",    "regions",        "sources_active", "sources",         "alloc_files",
-    "pop_files",       "growth_files",   "emfac_files",    "deter_files",     "run_files",
-    "msg_file_dir",    "msg_file_name",  "out_data_dir",   "out_data_name",   "has_region",
-    "has_alloc",       "has_emfac",      "has_deter",      "has_growth",      "has_pop",
-    "has_options",     "has_period",     "has_runfiles",   "has_sources",     "has_stage2",
-    "options_changed", "stage2_changed", "period_changed", "region_changed",  "alloc_changed",
-    "pop_changed",     "growth_changed", "emfac_changed",  "sources_changed", "opt_dir",
+    "title1str",       "title2str",      "humidstr",        "fulrvpstr",      "pcoxygenstr",
+    "so2gasstr",       "so2dieselstr",   "so2cngstr",       "mintempstr",     "maxtempstr",
+    "avgtempstr",      "altitudestr",    "stage2str",       "stage2_active",  "period_type",
+    "sum_type",        "episode_year",   "season_no",       "month_no",       "day_type",
+    "region_level",    "regions",        "sources_active",  "sources",        "alloc_files",
+    "pop_files",       "growth_files",   "emfac_files",     "deter_files",    "run_files",
+    "msg_file_dir",    "msg_file_name",  "out_data_dir",    "out_data_name",  "has_region",
+    "has_alloc",       "has_emfac",      "has_deter",       "has_growth",     "has_pop",
+    "has_options",     "has_period",     "has_runfiles",    "has_sources",    "has_stage2",
+    "region_changed",  "alloc_changed",  "emfac_changed",   "growth_changed", "pop_changed",
+    "options_changed", "period_changed", "sources_changed", "stage2_changed", "opt_dir",
     "opt_file",        "messages"};
 
 TEST_F(CvOptTest, JsonCarriesEveryKeyOfTheStateInOrder) {

@@ -12,13 +12,13 @@
 #include <QTest>
 #include <filesystem>
 
+#include "base/text.h"
 #include "platform/fs.h"
 #include "platform/qt/qt_text.h"
 #include "shell/about.h"
 #include "shell/batch.h"
 #include "shell/current.h"
 #include "shell/frmdiag.h"
-#include "base/text.h"
 #include "support/gui/shell_env.h"
 
 namespace cv::test {
@@ -41,7 +41,9 @@ TEST_F(MainWindowTest, MenusHoldEveryItemInOrder) {
         {"MnuFiles1", "&Save"},
         {"MnuFiles2", "Save &as..."},
         {"MnuFiles3", ""},
-        {"MnuExit", "E&xit"}}},
+        {"MnuExit", "E&xit"},
+        {"MnuRecentSeparator", ""},
+        {"MnuRecent", "Recent &files"}}},
       {"&Scenario",
        {{"MnuScen0", "&Options"},
         {"MnuScen1", "&Period"},

@@ -93,6 +93,18 @@ TEST_F(ReaderTest, ReadsEveryPacketOfACompleteFile) {
   EXPECT_FALSE(db.is_open());
 }
 
+// The region validation and the source category reader look codes up with
+// one opening of the database between them, closed when the read ends.
+TEST_F(ReaderTest, EveryLookupOfAReadGoesThroughOneOpening) {
+  read(OptionFile());
+  ASSERT_EQ(s.regions.size(), 1u);
+  ASSERT_EQ(s.sources.size(), 1u);
+  EXPECT_EQ(db.opens, 1);
+  EXPECT_EQ(db.closes, 1);
+  EXPECT_FALSE(db.is_open());
+  EXPECT_GE(db.queries.size(), 2u);
+}
+
 TEST_F(ReaderTest, CaptionShowsTheFileNameInLowerCase) {
   s.opt_file = "MyRun.OPT";
   read(OptionFile());
@@ -572,6 +584,19 @@ TEST_F(ReaderTest, FileChosenAfterCorruptSourcesIsNotOverwrittenByTheOldOne) {
   EXPECT_EQ(s.title1str, "GOOD FILE");
   EXPECT_TRUE(s.sources.empty());
   EXPECT_EQ(shell.captions.back(), "US ZTA CALVANE MODEL (good.opt)");
+  EXPECT_FALSE(db.is_open());
+}
+
+// The file picked instead is read inside the first read and uses its
+// opening; the database is closed once, when the first read ends.
+TEST_F(ReaderTest, AFileReadInsideAReadSharesItsOpening) {
+  write_file(dir.file("good.opt"), OptionFile().text());
+  shell.pick(dir.path(), "good.opt");
+  read(OptionFile().set("/SOURCE CATEGORY/", invalid_codes(6)));
+  EXPECT_EQ(s.opt_file, "good.opt");
+  EXPECT_EQ(s.sources.size(), 1u);
+  EXPECT_EQ(db.opens, 1);
+  EXPECT_EQ(db.closes, 1);
   EXPECT_FALSE(db.is_open());
 }
 

@@ -88,9 +88,11 @@ bool RecordingHost::is_running(long long) {
   return false;
 }
 
-void RecordingHost::start_editor(const std::string& native_file) {
+bool RecordingHost::start_editor(const std::string& native_file) {
   if (start_failure) throw HostError(start_failure);
+  if (!editor_present) return false;
   editors.push_back(native_file);
+  return true;
 }
 
 std::vector<std::string> RecordingHost::message_texts() const {

@@ -49,7 +49,7 @@ class RecordingHost : public Host {
   long long start_program(const std::string& program, const std::vector<std::string>& args,
                           const std::string& working_dir) override;
   bool is_running(long long pid) override;
-  void start_editor(const std::string& native_file) override;
+  bool start_editor(const std::string& native_file) override;
 
   // What the parent of a death test checks: the exit code, whether the log
   // is still open, the busy depth and messages_report() of the messages.
@@ -65,6 +65,9 @@ class RecordingHost : public Host {
   std::deque<bool> answers;  // answers for ask_yes_no; Yes when empty
   std::vector<StartedProgram> started;
   std::vector<std::string> editors;
+  // What start_editor reports: whether an editor or a desktop default
+  // application is there (false: the program shows the file itself).
+  bool editor_present = true;
   int busy_depth = 0;
   int beeps = 0;
   int events_processed = 0;
