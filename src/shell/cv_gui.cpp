@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include "base/errors.h"
@@ -173,7 +174,11 @@ void CVGui::build_controls() {
   layout->addWidget(region_map, 1);
 
   setCentralWidget(central);
-  fit_window(this, QSize(800, 680));
+  // Room for the map below the status, as far as the screen leaves room for
+  // the window and its frame; start-up centres it.
+  QSize size(800, 680);
+  if (QScreen* s = screen()) size = size.boundedTo(s->availableGeometry().size() - QSize(16, 80));
+  resize(size);
 }
 
 void CVGui::build_menus() {

@@ -62,17 +62,3 @@ void MapPanel::resizeEvent(QResizeEvent* event) {
 }
 
 }  // namespace cv
-
-namespace cv {
-
-void fit_window(QWidget* window, QSize wanted) {
-  QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-  if (screen) {
-    // Room for the frame and title bar the window manager adds.
-    const QSize room = screen->availableGeometry().size() - QSize(16, 48);
-    wanted = wanted.boundedTo(room);
-  }
-  window->resize(wanted.expandedTo(window->minimumSizeHint()));
-}
-
-}  // namespace cv

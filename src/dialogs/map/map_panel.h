@@ -43,9 +43,4 @@ class MapPanel : public QWidget {
   QString note_text_;
 };
 
-// Sizes a window that holds a map: the size wanted, within the screen's
-// free area (room left for the window frame), never below the window's
-// least size.
-void fit_window(QWidget* window, QSize wanted);
-
 }  // namespace cv

@@ -99,7 +99,8 @@ void Region::build() {
   setTabOrder(Delsel, Regselect);
   connect_controls();
   watch_keys();
-  fit_window(this, QSize(800, 640));
+  // Room for the map; opening centres it, within the screen.
+  resize(800, 640);
 }
 
 void Region::connect_controls() {
