@@ -3,6 +3,7 @@
 // the topology's lines (delta-encoded, quantised by the transform) and of
 // its polygon and multipolygon shapes.
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -280,8 +281,14 @@ MapLine decode_arc(const Json& arc, const Transform& t) {
   return line;
 }
 
+// A whole number within the range of int32_t (checked before the
+// conversion, which would be undefined outside it).
+bool whole_int32(double d) {
+  return d >= -2147483648.0 && d <= 2147483647.0 && d == std::floor(d);
+}
+
 int32_t arc_reference(const Json& v) {
-  if (!v.is(Json::Kind::Number) || v.number != double(int32_t(v.number)))
+  if (!v.is(Json::Kind::Number) || !whole_int32(v.number))
     bad("a line reference is not a whole number");
   return int32_t(v.number);
 }
@@ -303,7 +310,8 @@ std::string id_of(const Json& geometry) {
   const Json* id = geometry.member("id");
   if (!id) return {};
   if (id->is(Json::Kind::String)) return id->text;
-  if (id->is(Json::Kind::Number)) return std::to_string(static_cast<long long>(id->number));
+  if (id->is(Json::Kind::Number) && whole_int32(id->number))
+    return std::to_string(int32_t(id->number));
   return {};
 }
 

@@ -174,6 +174,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {"type":"Polygon","arcs":[[0.5]]}]},
                   "states":{"type":"GeometryCollection","geometries":[]},
                   "nation":{"type":"GeometryCollection","geometries":[]}}})"},
+                      BadJson{"HugeReference",
+                              R"({"type":"Topology","arcs":[],"objects":{
+                  "counties":{"type":"GeometryCollection","geometries":[
+                    {"type":"Polygon","arcs":[[1e300]]}]}}})"},
                       BadJson{"PositionWithoutNumbers",
                               R"({"type":"Topology","arcs":[[["a"]]],"objects":{}})"},
                       BadJson{"BadEscape", R"({"type": "Topo\qlogy"})"},
