@@ -29,6 +29,7 @@
 #include "platform/host.h"
 #include "platform/qt/qt_file_chooser.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/window_placement.h"
 #include "shell/about.h"
 #include "shell/batch.h"
 #include "shell/config.h"

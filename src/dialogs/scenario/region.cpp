@@ -15,6 +15,7 @@
 #include "dialogs/map/us_map_view.h"
 #include "platform/host.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/window_placement.h"
 #include "platform/reports_db.h"
 #include "state/lookup_queries.h"
 #include "state/pop_alloc.h"
