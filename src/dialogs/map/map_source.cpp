@@ -7,44 +7,9 @@
 #include "state/us_map_topology.h"
 
 namespace cv {
-namespace {
-
-void add_ring(QPainterPath& path, const MapLine& ring) {
-  if (ring.empty()) return;
-  path.moveTo(ring[0].x, ring[0].y);
-  for (size_t i = 1; i < ring.size(); ++i) path.lineTo(ring[i].x, ring[i].y);
-}
-
-QPainterPath area_of(const MapOutline& o) {
-  QPainterPath path;
-  path.setFillRule(Qt::OddEvenFill);
-  for (const MapPolygon& polygon : o.polygons)
-    for (const MapLine& ring : polygon.rings) {
-      add_ring(path, ring);
-      path.closeSubpath();
-    }
-  return path;
-}
-
-QPainterPath lines_of(const std::vector<MapLine>& lines) {
-  QPainterPath path;
-  for (const MapLine& line : lines) add_ring(path, line);
-  return path;
-}
-
-}  // namespace
-
 std::unique_ptr<MapDrawing> make_drawing(UsMap map) {
   auto d = std::make_unique<MapDrawing>();
   d->map = std::move(map);
-  d->county_areas.reserve(d->map.counties().size());
-  for (const MapOutline& o : d->map.counties()) d->county_areas.push_back(area_of(o));
-  d->state_areas.reserve(d->map.states().size());
-  for (const MapOutline& o : d->map.states()) d->state_areas.push_back(area_of(o));
-  d->nation_area = area_of(d->map.nation());
-  d->county_lines = lines_of(d->map.county_lines());
-  d->state_lines = lines_of(d->map.state_lines());
-  d->nation_lines = lines_of(d->map.nation_lines());
   return d;
 }
 

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <QObject>
-#include <QPainterPath>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -16,16 +15,13 @@
 
 namespace cv {
 
-// The outlines as painter paths in the map's own plane: one per county and
-// state (holes by the odd-even rule), the nation, and the border lines.
+// What the views draw from: the map's outlines and border lines. (They make
+// their painter paths in the pixels they draw into, so nothing more is made
+// at the load.)
 struct MapDrawing {
   UsMap map;
-  std::vector<QPainterPath> county_areas, state_areas;
-  QPainterPath nation_area;
-  QPainterPath county_lines, state_lines, nation_lines;
 };
 
-// Builds the painter paths of a map.
 std::unique_ptr<MapDrawing> make_drawing(UsMap map);
 
 class MapSource : public QObject {
