@@ -1,6 +1,7 @@
 #include "dialogs/map/map_source.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <cstdlib>
 #include <filesystem>
 
@@ -18,9 +19,7 @@ MapSource& MapSource::instance() {
   return source;
 }
 
-MapSource::~MapSource() {
-  if (worker_.joinable()) worker_.join();
-}
+MapSource::~MapSource() = default;
 
 std::vector<std::string> MapSource::candidates() {
   const std::string exe_dir = QCoreApplication::instance()
@@ -29,14 +28,17 @@ std::vector<std::string> MapSource::candidates() {
   return map_data_candidates(exe_dir, std::getenv("CVGUI_MAP_DATA"));
 }
 
+// On the window's thread, once the events that show the windows are done:
+// no other thread, so nothing is running when a process forks.
 void MapSource::request() {
-  std::lock_guard lock(mutex_);
-  if (started_) return;
-  started_ = true;
-  worker_ = std::thread([this, files = candidates()]() mutable {
-    load(std::move(files));
-    QMetaObject::invokeMethod(
-        this, [this] { finish(); }, Qt::QueuedConnection);
+  {
+    std::lock_guard lock(mutex_);
+    if (started_) return;
+    started_ = true;
+  }
+  QTimer::singleShot(0, this, [this] {
+    if (!drawing()) load(candidates());
+    finish();
   });
 }
 
@@ -72,7 +74,6 @@ void MapSource::load(std::vector<std::string> files) {
 void MapSource::finish() {
   {
     std::lock_guard lock(mutex_);
-    if (worker_.joinable()) worker_.join();
     if (announced_) return;
     announced_ = true;
   }
@@ -84,16 +85,10 @@ const MapDrawing* MapSource::get() {
   {
     std::lock_guard lock(mutex_);
     if (done_) return drawing_.get();
-    if (!started_) {
-      started_ = true;
-      load_here = true;
-    }
+    started_ = true;
+    load_here = true;
   }
-  if (load_here) {
-    load(candidates());
-  } else if (worker_.joinable() && worker_.get_id() != std::this_thread::get_id()) {
-    worker_.join();
-  }
+  if (load_here) load(candidates());
   finish();
   std::lock_guard lock(mutex_);
   return drawing_.get();
