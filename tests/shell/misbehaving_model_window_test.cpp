@@ -135,7 +135,9 @@ TEST_F(MisbehavingModelWindow, AHugeMessageFileIsShownWithoutDetailsAndNeverRead
   EXPECT_EQ(fs::file_size(env.model_dir + "/outputs/run.msg"), 150000000u);
   // A size of nine digits leaves no room for the details.
   EXPECT_EQ(g.result, "Current Message File     : run.msg|shown|0");
-  EXPECT_LT(g.kib, 40 * 1024) << "the message file was read into memory";
+  // The window itself may grow by some tens of megabytes on a machine whose fonts and theme
+  // cost more; reading the file would add at least its 146 MiB.
+  EXPECT_LT(g.kib, 110 * 1024) << "the message file was read into memory";
 }
 
 }  // namespace
