@@ -41,7 +41,10 @@ void FileListDialog::open_dialog() {
   place_window();
   show();
   // Centred once shown, so the window's frame counts in its size.
-  if (pattern_.centred) centre_window(this);
+  if (pattern_.centred)
+    centre_window(this);
+  else
+    keep_on_screen(this);
   raise();
   activateWindow();
 }

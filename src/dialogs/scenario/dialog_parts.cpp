@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <vector>
 
 #include "platform/qt/qt_text.h"
 
@@ -29,6 +30,8 @@ void ScenarioDialog::open_dialog() {
     if (QWidget* last = focusWidget()) last->clearFocus();
     opening();
     show();
+    // Centred again once shown, at its final size and with its frame.
+    centre_window(this);
   }
   raise();
   activateWindow();
@@ -78,6 +81,37 @@ QHBoxLayout* button_row(std::initializer_list<QPushButton*> buttons) {
   return row;
 }
 
+namespace {
+// Tab enters a group of option buttons at its checked button (the arrow
+// keys move within it); with none checked, at each button. Kept up to date
+// when a button is chosen and when the group is shown, since an opening
+// may check a button without signals.
+class TabStops : public QObject {
+ public:
+  TabStops(QGroupBox* frame, std::vector<QRadioButton*> group)
+      : QObject(frame), group_(std::move(group)) {
+    frame->installEventFilter(this);
+    for (QRadioButton* b : group_) connect(b, &QRadioButton::toggled, this, [this] { update(); });
+    update();
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Show) update();
+    return false;
+  }
+
+ private:
+  void update() {
+    bool any = false;
+    for (QRadioButton* b : group_) any = any || (b->isChecked() && !b->isHidden());
+    for (QRadioButton* b : group_)
+      b->setFocusPolicy(!any || b->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+  }
+  std::vector<QRadioButton*> group_;
+};
+}  // namespace
+
 QGroupBox* option_group(QWidget* parent, const char* frame_caption, const char* name,
                         std::span<const char* const> captions, std::span<QRadioButton*> buttons,
                         int rows, int shown) {
@@ -93,6 +127,7 @@ QGroupBox* option_group(QWidget* parent, const char* frame_caption, const char* 
     else
       buttons[i]->hide();
   }
+  new TabStops(frame, std::vector<QRadioButton*>(buttons.begin(), buttons.end()));
   return frame;
 }
 

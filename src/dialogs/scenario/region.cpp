@@ -282,6 +282,11 @@ void Region::AddSel_click() {
   }
   s.regions_work.add(r, r->code);
   regsel();
+  // The new entry is the last line: brought into view.
+  if (Regselect->count()) {
+    Regselect->doItemsLayout();
+    Regselect->scrollToItem(Regselect->item(Regselect->count() - 1));
+  }
 }
 
 void Region::Delsel_click() {

@@ -66,8 +66,10 @@ sorces::sorces(Services& services, QWidget* parent)
   build();
 }
 
+// The choices above, the lists below at the dialog's full width, so a
+// description is seen whole also on a small screen.
 void sorces::build() {
-  auto* top = new QHBoxLayout(this);
+  auto* top = new QVBoxLayout(this);
   top->addLayout(build_choices());
   top->addLayout(build_lists(), 1);
 
@@ -85,13 +87,16 @@ void sorces::build() {
 // The mode, segment and fuel choices and the buttons that add and remove.
 QLayout* sorces::build_choices() {
   auto* left = new QVBoxLayout;
-  left->addWidget(option_group(this, "Ac&tive", "srcact", srcact_captions, srcact, 2, 2));
-  fraSegment = option_group(this, "Se&gment", "segment", segment_captions, segment, 7, 13);
+  auto* groups = new QHBoxLayout;
+  QGroupBox* active = option_group(this, "Ac&tive", "srcact", srcact_captions, srcact, 2, 2);
+  groups->addWidget(active, 0, Qt::AlignTop);
+  fraSegment = option_group(this, "Se&gment", "segment", segment_captions, segment, 5, 13);
   fraSegment->setObjectName("fraSegment");
-  left->addWidget(fraSegment);
-  fraFuel = option_group(this, "&Fuel", "FUEL", fuel_captions, FUEL, 1, 3);
+  groups->addWidget(fraSegment, 1);
+  fraFuel = option_group(this, "&Fuel", "FUEL", fuel_captions, FUEL, 3, 3);
   fraFuel->setObjectName("fraFuel");
-  left->addWidget(fraFuel);
+  groups->addWidget(fraFuel, 0, Qt::AlignTop);
+  left->addLayout(groups);
 
   auto* seg_label = new QLabel("Segment c&ode", this);
   seg = new QLineEdit(this);
@@ -99,19 +104,16 @@ QLayout* sorces::build_choices() {
   seg->setReadOnly(true);  // it shows the segment code; nothing reads it
   seg->setMaximumWidth(90);
   seg_label->setBuddy(seg);
-  auto* code_row = new QHBoxLayout;
-  code_row->addWidget(seg_label);
-  code_row->addWidget(seg);
-  code_row->addStretch();
-  left->addLayout(code_row);
+  auto* row = new QHBoxLayout;
+  row->addWidget(seg_label);
+  row->addWidget(seg);
+  row->addStretch();
 
   Addsel[0] = push_button(this, "Addsel0", "Add &Segment");
   Addsel[1] = push_button(this, "Addsel1", "Add &Equipment");
   RemSel = push_button(this, "RemSel", "&Remove Selection");
-  auto* add_row = new QHBoxLayout;
-  for (QPushButton* b : {Addsel[0], Addsel[1], RemSel}) add_row->addWidget(b);
-  left->addLayout(add_row);
-  left->addStretch();
+  for (QPushButton* b : {Addsel[0], Addsel[1], RemSel}) row->addWidget(b);
+  left->addLayout(row);
   return left;
 }
 
@@ -120,13 +122,13 @@ QLayout* sorces::build_lists() {
   using Mode = QAbstractItemView::SelectionMode;
   auto* right = new QVBoxLayout;
   auto* lists = new QHBoxLayout;
-  Selected = list_box(this, "Selected", Mode::ExtendedSelection, 260, 200);
-  lstcodes = list_box(this, "lstcodes", Mode::ExtendedSelection, 100, 200);
-  lists->addWidget(Selected, 3);
+  Selected = list_box(this, "Selected", Mode::ExtendedSelection, 260, 90);
+  lstcodes = list_box(this, "lstcodes", Mode::ExtendedSelection, 100, 90);
+  lists->addWidget(Selected, 4);
   lists->addWidget(lstcodes, 1);
-  right->addLayout(lists, 1);
-  CodeDesc = list_box(this, "CodeDesc", Mode::ExtendedSelection, 260, 120);
-  right->addWidget(CodeDesc);
+  right->addLayout(lists, 3);
+  CodeDesc = list_box(this, "CodeDesc", Mode::ExtendedSelection, 260, 70);
+  right->addWidget(CodeDesc, 2);
   keep_lists_parallel();
 
   Command1 = push_button(this, "Command1", "OK");
@@ -156,6 +158,8 @@ void sorces::opening() {
   lstcodes->clear();
   CodeDesc->clear();
   segment[13]->setChecked(true);
+  // No segment is chosen yet at an opening: the field shows no code.
+  seg->clear();
   src_active();
   if (s.sources_active)
     for (const SourceRecord& r : s.sources) add_line(r.scc, r.description);
@@ -266,6 +270,12 @@ void sorces::run_query(int Index, const std::string& q) {
   }
   log.write_line("Found " + std::to_string(rs->record_count()) + " ");
   close_reports_db(s, sv.host, sv.db);
+  // The lines just added are the last ones: brought into view.
+  // Laid out first, all three: Selected and lstcodes scroll together, and
+  // one with an old extent would pull the other back.
+  for (QListWidget* list : {Selected, lstcodes, CodeDesc}) list->doItemsLayout();
+  for (QListWidget* list : {Selected, lstcodes, CodeDesc})
+    if (list->count()) list->scrollToItem(list->item(list->count() - 1));
 }
 
 void sorces::Addsel_click(int Index) {

@@ -4,10 +4,14 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QScreen>
+#include <QTreeView>
 
+#include "base/text.h"
 #include "platform/fs.h"
 #include "platform/qt/qt_text.h"
-#include "base/text.h"
 
 namespace cv {
 namespace {
@@ -78,6 +82,25 @@ void QtFileChooser::use_host_patterns(QFileDialog& dialog) {
   if (auto* model = dialog.findChild<QFileSystemModel*>()) model->setNameFilterDisables(true);
 }
 
+// The list's size, type and date columns as wide as what they show, the
+// name taking the rest; the dialog wide enough for all four, as far as the
+// screen allows, and centred on it.
+void QtFileChooser::fit_columns(QFileDialog& dialog) {
+  if (auto* view = dialog.findChild<QTreeView*>("treeView")) {
+    QHeaderView* header = view->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int column = 1; column < header->count(); ++column)
+      header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+  }
+  QScreen* screen = dialog.screen() ? dialog.screen() : QGuiApplication::primaryScreen();
+  const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+  const QFontMetrics fm(dialog.font());
+  dialog.resize(std::min(area.width() * 9 / 10, fm.averageCharWidth() * 112),
+                std::min(area.height() * 8 / 10, fm.lineSpacing() * 30));
+  centre_window(&dialog);
+}
+
 void QtFileChooser::configure(QFileDialog& dialog, bool save) const {
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -90,6 +113,7 @@ void QtFileChooser::configure(QFileDialog& dialog, bool save) const {
   dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
   use_host_patterns(dialog);
   dialog.setWindowTitle(to_qt(DialogTitle));
+  fit_columns(dialog);
 
   QStringList filters = qt_name_filters(Filter);
   if (!filters.isEmpty()) {

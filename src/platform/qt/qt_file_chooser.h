@@ -59,6 +59,7 @@ class QtFileChooser : public FileChooser {
 
  private:
   static void use_host_patterns(QFileDialog& dialog);
+  static void fit_columns(QFileDialog& dialog);
 
   QWidget* parent_;
 };

@@ -53,9 +53,10 @@ QMessageBox::Icon icon_for(MsgKind kind) {
   return QMessageBox::NoIcon;
 }
 
-// A message box without a title shows the program's own name.
+// A message box without a title of its own shows the program's title, as
+// every other message box does.
 QString caption_or_default(const std::string& title) {
-  return title.empty() ? QStringLiteral("CV-GUI") : to_qt(title);
+  return title.empty() ? QStringLiteral("US ZTA CALVANE MODEL") : to_qt(title);
 }
 
 std::string short_format(const QDateTime& dt) {
@@ -99,7 +100,8 @@ void QtHost::message(const std::string& text, MsgKind kind, const std::string& t
 bool QtHost::ask_yes_no(const std::string& text, const std::string& title) {
   QMessageBox box(QMessageBox::NoIcon, caption_or_default(title), to_qt(text),
                   QMessageBox::Yes | QMessageBox::No, QApplication::activeWindow());
-  box.setDefaultButton(QMessageBox::Yes);
+  // No is the safe answer to every question the program asks.
+  box.setDefaultButton(QMessageBox::No);
   return box.exec() == QMessageBox::Yes;
 }
 

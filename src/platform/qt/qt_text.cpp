@@ -37,8 +37,8 @@ void centre_window(QWidget* window) {
     size = window->testAttribute(Qt::WA_Resized) ? window->size() : window->sizeHint();
     size = size.expandedTo(window->minimumSizeHint()).expandedTo(window->minimumSize());
     // The frame is not known before the first showing: leave room for a
-    // title bar.
-    frame = QSize(0, window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window));
+    // title bar and thin borders.
+    frame = QSize(8, window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window) + 8);
   }
   const QSize room = area.size() - frame;
   const QSize least = window->minimumSizeHint().expandedTo(window->minimumSize());
@@ -52,6 +52,16 @@ void centre_window(QWidget* window) {
   int top = area.y() + std::max(0, (area.height() - centred.height()) / 2);
   top = std::max(area.y(), std::min(top, area.y() + area.height() - outer.height()));
   window->move(left, top);
+}
+
+void keep_on_screen(QWidget* window) {
+  QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  const QSize outer = window->frameGeometry().size();
+  const int left = std::max(area.left(), std::min(window->x(), area.right() + 1 - outer.width()));
+  const int top = std::max(area.top(), std::min(window->y(), area.bottom() + 1 - outer.height()));
+  if (left != window->x() || top != window->y()) window->move(left, top);
 }
 
 }  // namespace cv

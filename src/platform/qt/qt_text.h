@@ -17,5 +17,7 @@ std::string from_qt(const QString& text);
 // the size the window will have once shown; a window larger than the area
 // is made to fit it, as far as its minimum size allows.
 void centre_window(QWidget* window);
+// Moves a window that reaches past the screen's free area back inside it.
+void keep_on_screen(QWidget* window);
 
 }  // namespace cv

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 #include "base/text.h"
@@ -137,6 +138,27 @@ TEST_F(RegionTest, ClickingTheSelectedStateAgainIsAStatePick) {
   click_line(dlg.States, california);
   EXPECT_TRUE(state.state_picked);
   EXPECT_EQ(db.queries.size(), 2u);
+}
+
+TEST_F(RegionTest, EachAddedLineIsScrolledIntoView) {
+  FakeResult many{{"COUNTY", "FIPS"}, {}};
+  for (int i = 1; i <= 60; ++i) {
+    char fips[8];
+    std::snprintf(fips, sizeof fips, "06%03d", i);
+    many.rows.push_back({"County " + std::to_string(i), fips});
+  }
+  db.on(county_query("06000"), {}, many);
+  state.region_level = 2;
+  open();
+  click_line(dlg.States, california);
+  for (int row = 0; row < 60; ++row) {
+    click_line(dlg.Counties, row);
+    click(dlg.AddSel);
+    ASSERT_EQ(dlg.Regselect->count(), row + 1);
+    const QRect last = dlg.Regselect->visualItemRect(dlg.Regselect->item(row));
+    ASSERT_TRUE(dlg.Regselect->viewport()->rect().intersects(last))
+        << "line " << row << " at " << last.y() << " in " << dlg.Regselect->viewport()->height();
+  }
 }
 
 TEST_F(RegionTest, AddingAStateTwiceIsRefused) {

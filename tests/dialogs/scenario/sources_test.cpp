@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <algorithm>
+#include <cstdio>
 
 #include "scenario_fixture.h"
 #include "state/reports_connection.h"
@@ -75,6 +76,35 @@ TEST_F(SourcesTest, OpeningWithAllSources) {
   EXPECT_EQ(dlg.fuel_index, -1);
   EXPECT_EQ(dlg.windowTitle(), "Sources");
   EXPECT_EQ(dlg.segment[lawn]->text(), "Lawn && Garden");
+}
+
+TEST_F(SourcesTest, SegmentCodeFieldIsEmptyAtEachOpening) {
+  open();
+  choose_selected(marine, all_fuels);
+  EXPECT_EQ(text_of(dlg.seg), "22820");
+  QTest::mouseClick(dlg.Command1, Qt::LeftButton);
+  open();
+  EXPECT_EQ(text_of(dlg.seg), "");
+  click(dlg.segment[construction]);
+  EXPECT_EQ(text_of(dlg.seg), "02000");
+}
+
+TEST_F(SourcesTest, AddedLinesAreScrolledIntoView) {
+  for (int i = 0; i < 60; ++i) {
+    char scc[16];
+    std::snprintf(scc, sizeof scc, "22600%05d", i);
+    state.sources.push_back({scc, "Listed before " + std::to_string(i)});
+  }
+  state.sources_active = true;
+  open();
+  dlg.Selected->scrollToTop();
+  choose_selected(construction, diesel);
+  QTest::mouseClick(dlg.Addsel[1], Qt::LeftButton);
+  ASSERT_EQ(dlg.Selected->count(), 63);
+  for (QListWidget* list : {dlg.Selected, dlg.CodeDesc}) {
+    const QRect last = list->visualItemRect(list->item(list->count() - 1));
+    EXPECT_TRUE(list->viewport()->rect().intersects(last)) << list->objectName().toStdString();
+  }
 }
 
 TEST_F(SourcesTest, OpeningWithSelectedSourcesListsThem) {
