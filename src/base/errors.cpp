@@ -12,9 +12,9 @@ std::string error_text(int number) {
     case err::disk_full: return "Disk full";
     case err::permission_denied: return "Permission denied";
     case err::path_not_found: return "Path not found";
-    case 62: return "Input past end of file";
-    case 52: return "Bad file name or number";
-    case 75: return "Path/File access error";
+    case err::input_past_end: return "Input past end of file";
+    case err::bad_file_name: return "Bad file name or number";
+    case err::path_file_access: return "Path/File access error";
     case err::duplicate_key:
       return "This key is already associated with an element of this collection";
     case err::dialog_cancelled: return "Cancel was selected.";

@@ -10,11 +10,14 @@ namespace cv {
 namespace err {
 constexpr int invalid_call = 5;
 constexpr int overflow = 6;
+constexpr int bad_file_name = 52;
 constexpr int file_not_found = 53;
-constexpr int path_not_found = 76;
-constexpr int permission_denied = 70;
 constexpr int io_error = 57;
 constexpr int disk_full = 61;
+constexpr int input_past_end = 62;
+constexpr int permission_denied = 70;
+constexpr int path_file_access = 75;  // a folder, pipe or device where a file is wanted
+constexpr int path_not_found = 76;
 constexpr int subscript_out_of_range = 9;
 constexpr int duplicate_key = 457;
 constexpr int dialog_cancelled = 32755;

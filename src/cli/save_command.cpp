@@ -1,7 +1,6 @@
 // cv-opt save FILE --out OUT: reads FILE, replaces the values named by the
 // --state object, and writes OUT with FILE as the template.
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +12,8 @@
 #include "cli/cli_common.h"
 #include "cli/commands.h"
 #include "cli/scenario_json.h"
+#include "platform/fs.h"
+#include "platform/replace_file.h"
 #include "state/option_writer.h"
 
 namespace cv::cli {
@@ -62,52 +63,36 @@ Json load_state(const std::string& name) {
   return patch;
 }
 
-// The native path the writer would create for OUT.
+// The native path of OUT: an ordinary file (or a symbolic link to one, which
+// is followed), or a name that does not exist yet.
 std::string out_native(const std::string& out) {
   auto native = argument_native(out);
   if (!native) throw CliError("cannot write " + out + ": its drive is not mapped");
   std::error_code ec;
-  if (fsys::is_directory(*native, ec))
-    throw CliError("cannot write " + out + ": it is a directory");
+  const auto status = fsys::status(*native, ec);
+  if (fsys::is_directory(status)) throw CliError("cannot write " + out + ": it is a directory");
+  if (fsys::exists(status) && !fsys::is_regular_file(status))
+    throw CliError("cannot write " + out + ": it is not a regular file");
+  // OUT's folder is one the program can name, in Windows-1252, as FILE's is.
+  scenario_path_text(fsys::path(*native).parent_path().string(), out);
   return *native;
 }
 
-bool same_file(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  if (fsys::exists(a, ec) && fsys::exists(b, ec)) return fsys::equivalent(a, b, ec);
-  return fsys::weakly_canonical(a, ec) == fsys::weakly_canonical(b, ec);
+std::string write_failure(const std::string& out, const std::string& text, int number) {
+  return "cannot write " + out + ": " + text + " (" + std::to_string(number) + ")";
 }
 
 // Writes the scenario into a new file beside OUT and, once it is complete,
 // puts it in OUT's place: a failed write leaves OUT as it was.
 void write_out(Session& session, const std::string& out, const std::string& target) {
-  Scenario& s = session.state;
-  std::string dir = fsys::path(target).parent_path().string();
-  std::string dir_text = scenario_path_text(dir, out);  // the writer takes path texts
-  std::string temp;
-  try {
-    temp = temp_option_name(dir_text);
-  } catch (const HostError& e) {
-    throw CliError("cannot write " + out + ": " + e.text() + " (" + std::to_string(e.number()) +
-                   ")");
-  }
-  std::string temp_path = (fsys::path(dir) / temp).string();
-  s.out_opt_dir = dir_text;
-  s.out_opt_file = temp;
   // A failure is reported below, in one line with its number.
   session.host.set_echo(false);
-  WriteResult result = write_option_file(s, session.host);
-  std::error_code ec;
-  if (!result) {
-    fsys::remove(temp_path, ec);
-    throw CliError("cannot write " + out + ": " + result.error_text + " (" +
-                   std::to_string(result.error_number) + ")");
-  }
-  fsys::rename(temp_path, target, ec);
-  if (ec) {
-    std::error_code ignored;
-    fsys::remove(temp_path, ignored);
-    throw CliError("cannot write " + out + ": " + ec.message());
+  try {
+    FileReplacement replacement(target);
+    WriteResult result = write_option_file(session.state, session.host, replacement);
+    if (!result) throw CliError(write_failure(out, result.error_text, result.error_number));
+  } catch (const HostError& e) {
+    throw CliError(write_failure(out, e.text(), e.number()));
   }
 }
 

@@ -20,7 +20,8 @@ std::vector<FilterEntry> parse_filter(const std::string& filter) {
   size_t start = 0;
   while (true) {
     size_t bar = filter.find('|', start);
-    items.push_back(filter.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+    items.push_back(
+        filter.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
     if (bar == std::string::npos) break;
     start = bar + 1;
   }

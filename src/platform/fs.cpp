@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 
+#include "base/errors.h"
 #include "base/text.h"
 
 namespace cv {
@@ -125,6 +128,48 @@ std::optional<FileInfo> file_info(const std::string& path_text) {
   struct stat st;
   if (!p || p->empty() || ::stat(p->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   return FileInfo{static_cast<long long>(st.st_size), st.st_mtime};
+}
+
+namespace {
+
+// The path with its folder part made absolute and free of links, so that two
+// spellings of a file not yet created compare equal.
+std::string resolved_folder_path(const std::string& p) {
+  size_t slash = p.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : p.substr(0, slash));
+  std::string name = slash == std::string::npos ? p : p.substr(slash + 1);
+  char buf[PATH_MAX];
+  if (!::realpath(dir.c_str(), buf)) return p;
+  std::string r = buf;
+  return (r == "/" ? r : r + "/") + name;
+}
+
+}  // namespace
+
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  const bool has_a = ::stat(a.c_str(), &sa) == 0, has_b = ::stat(b.c_str(), &sb) == 0;
+  if (has_a && has_b) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  if (has_a != has_b) return false;
+  return resolved_folder_path(a) == resolved_folder_path(b);
+}
+
+int file_error_number(int errno_value, FileUse use) {
+  switch (errno_value) {
+    case ENOENT: return use == FileUse::Creating ? err::path_not_found : err::file_not_found;
+    case ENOTDIR:
+    case ENAMETOOLONG: return err::path_not_found;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY: return err::permission_denied;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return err::disk_full;
+    case EISDIR:
+    case ENXIO: return err::path_file_access;
+    default: return err::io_error;
+  }
 }
 
 bool wildcard_match(const std::string& pattern, const std::string& name) {

@@ -40,6 +40,19 @@ std::optional<FileInfo> file_info(const std::string& path_text);
 // with '*' and '?' (without regard to case), in directory order.
 std::vector<std::string> list_files(const std::string& dir_text, const std::string& pattern);
 
+// Whether two native paths name the same file: the same file system entry
+// (links followed) when both exist, else the same path once the folders on
+// the way are resolved (a file about to be created).
+bool same_file(const std::string& native_a, const std::string& native_b);
+
+// The run time's number for a failed file operation (errno): "Path not
+// found" for a missing folder, "Permission denied", "Disk full", "Path/File
+// access error" for a folder where a file is wanted, "Device I/O error" for
+// anything else. A missing file is "File not found" when it was to be read
+// and "Path not found" when it was to be created (its folder is missing).
+enum class FileUse { Reading, Creating };
+int file_error_number(int errno_value, FileUse use);
+
 // Wildcard match of '*' and '?' without regard to case.
 bool wildcard_match(const std::string& pattern, const std::string& name);
 

@@ -20,6 +20,13 @@ enum class MsgKind {
   Critical,
 };
 
+// How a started program ended: its exit status, or the signal that ended it.
+struct ProgramEnd {
+  bool by_signal = false;
+  int number = 0;
+  bool operator==(const ProgramEnd&) const = default;
+};
+
 // Thrown by test hosts' end_process(), so fatal paths can be observed.
 struct ProcessEnded {
   int code;
@@ -37,6 +44,9 @@ class Host {
   virtual void set_busy(bool busy) = 0;
   virtual void beep() = 0;
   // Lets the window system process pending events (the model-run wait).
+  // When none is pending it waits for the next one, and the end of a program
+  // started by start_program counts as one, so a wait that processes events
+  // and then asks is_running neither spins nor sleeps.
   virtual void process_events() = 0;
   // Ends the process at once; never returns.
   [[noreturn]] virtual void end_process(int code) = 0;
@@ -62,13 +72,18 @@ class Host {
   // the user then).
   virtual bool other_copy_running() { return false; }
 
-  // Starts program with args in working_dir, never through a shell.
-  // Returns a process id; throws HostError (53 when the program cannot be
-  // found or started).
+  // Starts program with args in working_dir, never through a shell. The
+  // program runs in a session (and process group) of its own, whose id is
+  // the process id, and keeps running when this program ends. Returns the
+  // process id; throws HostError (53 when the program cannot be found or
+  // started).
   virtual long long start_program(const std::string& program, const std::vector<std::string>& args,
                                   const std::string& working_dir) = 0;
   // Whether a process started by start_program is still running.
   virtual bool is_running(long long pid) = 0;
+  // How a process started by start_program ended, once is_running has seen
+  // it end; nullopt while it runs or when the host cannot tell.
+  virtual std::optional<ProgramEnd> program_end(long long) { return std::nullopt; }
   // Opens a file in the text editor: the program named by CVGUI_EDITOR,
   // else the desktop's default application for the file. Returns false
   // when neither is there, so the caller shows the file itself; throws

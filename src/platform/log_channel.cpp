@@ -2,7 +2,9 @@
 
 namespace cv {
 
-LogChannel::~LogChannel() { close(); }
+LogChannel::~LogChannel() {
+  close();
+}
 
 bool LogChannel::open(const std::string& native_path) {
   close();

@@ -3,10 +3,10 @@
 #include <cerrno>
 #include <fstream>
 
-#include "shell/shell_paths.h"
 #include "base/errors.h"
-#include "state/scenario.h"
 #include "base/text.h"
+#include "platform/fs.h"
+#include "state/scenario.h"
 
 namespace cv {
 
@@ -21,7 +21,7 @@ std::string config_value(const std::string& line) {
 
 std::array<std::string, config_line_count> read_config_lines(const std::string& native_path) {
   std::ifstream in(native_path, std::ios::binary);
-  if (!in) throw HostError(error_number_for_errno(errno));
+  if (!in) throw HostError(file_error_number(errno, FileUse::Reading));
   std::array<std::string, config_line_count> lines;
   for (std::string& line : lines) {
     if (!std::getline(in, line)) break;
@@ -34,7 +34,7 @@ void write_config(const Scenario& s, const std::string& native_path) {
   const std::array<const std::string*, config_line_count> values = {
       &s.model_dir, &s.model_exe, &s.opt_file, &s.data_dir, &s.access_exe};
   std::ofstream out(native_path, std::ios::binary | std::ios::trunc);
-  if (!out) throw HostError(error_number_for_errno(errno));
+  if (!out) throw HostError(file_error_number(errno, FileUse::Creating));
   for (int i = 0; i < config_line_count; ++i)
     out << *values[static_cast<size_t>(i)] << '\t' << config_keys[static_cast<size_t>(i)] << "\r\n";
   out.close();

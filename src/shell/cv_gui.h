@@ -24,6 +24,7 @@ class QPushButton;
 namespace cv {
 
 class FileChooser;
+class FileReplacement;
 class Current;
 class frmdiag;
 class about;
@@ -148,9 +149,10 @@ class CVGui : public QMainWindow, public ShellHooks {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
-  // Writes out_opt_dir/out_opt_file from the current option file and the
-  // scenario (the option file writer); tests replace it to make it fail.
-  virtual WriteResult write_option();
+  // Writes the option file merged from the current one and the scenario
+  // into out, the replacement of out_opt_dir/out_opt_file's target (the
+  // option file writer); tests replace it to make it fail.
+  virtual WriteResult write_option(FileReplacement& out);
 
  private:
   void build_controls();

@@ -1,16 +1,12 @@
 // The File commands of the main window: Open, Save and Save as, and the
 // save through a temporary file that they and the model run share.
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstdio>
-
 #include "base/errors.h"
 #include "base/text.h"
 #include "platform/busy_pointer.h"
 #include "platform/file_chooser.h"
 #include "platform/fs.h"
 #include "platform/host.h"
+#include "platform/replace_file.h"
 #include "shell/config.h"
 #include "shell/cv_gui.h"
 #include "shell/shell_paths.h"
@@ -23,21 +19,16 @@ namespace {
 
 const char* const file_command_filter = "Option files (*.opt)| *.opt |All files (*.*) | *.*";
 
-// Whether two path texts name the same file: the same file system entry
-// when the target exists, else the same resolved path.
-bool same_file(const std::string& a, const std::string& b) {
+// Whether two path texts name the same file.
+bool same_file_text(const std::string& a, const std::string& b) {
   auto na = native_path(a), nb = native_path(b);
-  if (!na || !nb) return false;
-  struct stat sa, sb;
-  if (::stat(na->c_str(), &sa) == 0 && ::stat(nb->c_str(), &sb) == 0)
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-  return *na == *nb;
+  return na && nb && same_file(*na, *nb);
 }
 
 }  // namespace
 
-WriteResult CVGui::write_option() {
-  return write_option_file(s_, host_);
+WriteResult CVGui::write_option(FileReplacement& out) {
+  return write_option_file(s_, host_, out);
 }
 
 void CVGui::restore_program_dir() {
@@ -87,7 +78,8 @@ void CVGui::file_save_as() {
     std::string dir = chosen_dir(maindlg_.FileName);
     // Writing onto the current file would empty the template before it is
     // read: a choice that names it, also once ".OPT" is added, saves in place.
-    if (same_file(maindlg_.FileName, current) || same_file(join_path(dir, name), current)) {
+    if (same_file_text(maindlg_.FileName, current) ||
+        same_file_text(join_path(dir, name), current)) {
       BusyPointer busy(host_);
       Update_DefaultOption_File();
       return;
@@ -192,36 +184,21 @@ void CVGui::Update_DefaultOption_File() {
 }
 
 // The new file is written beside the target under a temporary name and
-// renamed over the target only when the writer reports success; on any
+// put in the target's place only when the writer reports success; on any
 // failure the target is left as it was and the temporary file removed.
 void CVGui::write_through_temp(const std::string& dir, const std::string& name) {
-  std::string target = native_or_throw(join_path(dir, name));
-  std::string temp_name = temp_option_name(dir);
-  if (temp_name.empty()) throw HostError(err::path_not_found);
-  std::string temp = native_or_throw(join_path(dir, temp_name));
-  s_.out_opt_file = temp_name;
-  s_.out_opt_dir = dir;
-  WriteResult written = write_option();
+  FileReplacement out(native_or_throw(join_path(dir, name)));
+  // While it is written the target is the temporary file, which lies beside
+  // the file a symbolic link names rather than beside the link.
+  s_.out_opt_file = out.temp_name();
+  s_.out_opt_dir = path_text(dir_part(out.temp_path()));
+  WriteResult written = write_option(out);
   s_.out_opt_file = name;
+  s_.out_opt_dir = dir;
   if (!written) {
-    std::remove(temp.c_str());
     throw HostError(
         written.error_number ? written.error_number : err::io_error,
         written.error_text.empty() ? error_text(written.error_number) : written.error_text);
-  }
-  // The new file keeps the permissions of the one it replaces.
-  struct stat old_file;
-  if (::stat(target.c_str(), &old_file) == 0) {
-    ::chmod(temp.c_str(), old_file.st_mode & 07777);
-  } else {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::chmod(temp.c_str(), 0666 & ~mask);
-  }
-  if (std::rename(temp.c_str(), target.c_str()) != 0) {
-    int number = error_number_for_errno(errno);
-    std::remove(temp.c_str());
-    throw HostError(number);
   }
 }
 

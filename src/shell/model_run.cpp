@@ -1,9 +1,7 @@
 #include "shell/model_run.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "base/errors.h"
 #include "base/text.h"
@@ -19,9 +17,6 @@ namespace {
 
 constexpr const char* command_file_name = "calvane.bat";
 constexpr const char* program_info_file_name = "calvane.pif";
-// Pause between two checks of the running model, so the wait does not keep
-// a processor busy. Window events are processed before every check.
-constexpr auto poll_interval = std::chrono::milliseconds(25);
 
 std::string absolute_native(const std::string& text, const std::string& current_dir) {
   std::string p = native_or_spelled(text);
@@ -33,11 +28,11 @@ void write_command_file(const Scenario& s) {
   const std::string path = native_or_spelled(join_path(s.model_dir, command_file_name));
   const std::string text = command_file_text(s);
   std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) throw HostError(error_number_for_errno(errno));
+  if (!f) throw HostError(file_error_number(errno, FileUse::Creating));
   bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
   int write_errno = errno;
   ok = (std::fclose(f) == 0) && ok;
-  if (!ok) throw HostError(error_number_for_errno(write_errno ? write_errno : errno));
+  if (!ok) throw HostError(file_error_number(write_errno ? write_errno : errno, FileUse::Creating));
 }
 
 // A failure of the save before the model is started, reported like the
@@ -53,11 +48,13 @@ void report_start_failure(Services& sv, int number, const std::string& command) 
   sv.host.log_channel().write_line(model_start_failure_log_line(number, command));
 }
 
+// Window events are processed before every check. Processing them waits
+// for the next event when none is pending, and the model's end is one, so
+// the wait neither spins nor sleeps: an event is handled as soon as it comes.
 void wait_until_ended(Host& host, long long pid) {
   for (;;) {
     host.process_events();
     if (!host.is_running(pid)) return;
-    std::this_thread::sleep_for(poll_interval);
   }
 }
 

@@ -1,6 +1,6 @@
 // Path texts (Windows-1252, as the scenario holds them) turned into native
 // paths where the shell hands them to the file system or to a started
-// program, and system error codes turned into the run time's numbers.
+// program.
 #pragma once
 
 #include <string>
@@ -12,11 +12,8 @@ namespace cv {
 // a missing file and the failure is reported where it happens.
 std::string native_or_spelled(const std::string& path_text);
 
-// The native path of a path text; HostError(76) when it cannot be mapped or
-// is empty.
+// The native path of a path text; HostError(path_not_found) when it cannot
+// be mapped or is empty.
 std::string native_or_throw(const std::string& path_text);
-
-// The failure number for a system error code (errno).
-int error_number_for_errno(int e);
 
 }  // namespace cv

@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "shell/text_file_index.h"
+#include "platform/text_file_index.h"
 
 class QCheckBox;
 class QFileSystemWatcher;

@@ -10,8 +10,8 @@
 #include "base/text.h"
 #include "platform/fs.h"
 #include "platform/host.h"
+#include "platform/line_io.h"
 #include "platform/reports_db.h"
-#include "state/line_io.h"
 #include "state/lookup_queries.h"
 #include "state/option_text.h"
 #include "state/packets.h"
@@ -121,7 +121,7 @@ class PeriodLines {
  public:
   PeriodLines(LineReader& in) : in_(in), last_(in.text()) {}
   std::string next_value() {
-    if (!in_.next()) throw HostError(62);  // Input past end of file
+    if (!in_.next()) throw HostError(err::input_past_end);
     last_ = std::string(in_.text());
     return packet_value(last_);
   }
@@ -455,9 +455,7 @@ ReadOutcome not_read(ReadResult result, std::string message) {
   return r;
 }
 
-}  // namespace
-
-ReadOutcome read_option_file(Services& sv) {
+ReadOutcome read_option_file_through(Services& sv) {
   Scenario& s = sv.state;
   const std::string full_path = join_path(s.opt_dir, s.opt_file);
   LineReader in;
@@ -479,6 +477,17 @@ ReadOutcome read_option_file(Services& sv) {
     sv.host.message(text, MsgKind::Plain, s.app_title);
     return not_read(opened ? ReadResult::failed : ReadResult::not_opened, std::move(text));
   }
+}
+
+}  // namespace
+
+ReadOutcome read_option_file(Services& outer) {
+  // Every lookup of this read goes through one opening of the database.
+  ReportsDbForRead db(outer.db);
+  Services sv{outer.state, outer.host, db, outer.shell};
+  ReadOutcome outcome = read_option_file_through(sv);
+  db.end(sv.state, sv.host);
+  return outcome;
 }
 
 }  // namespace cv

@@ -1,19 +1,13 @@
 #include "state/option_writer.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <chrono>
-#include <cstdio>
 #include <optional>
 
 #include "base/errors.h"
 #include "base/text.h"
 #include "platform/fs.h"
 #include "platform/host.h"
-#include "state/line_io.h"
+#include "platform/line_io.h"
+#include "platform/replace_file.h"
 #include "state/option_text.h"
 #include "state/packets.h"
 #include "state/scenario.h"
@@ -246,12 +240,6 @@ void append_missing_packets(LineWriter& out, Scenario& s, const Markers& done) {
 
 // --------------------------------------------------------------- failures
 
-bool same_file(const std::string& a, const std::string& b) {
-  struct stat sa, sb;
-  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
-}
-
 WriteResult report_failure(Scenario& s, Host& host, const char* step, int number) {
   host.log_channel().write_line(std::string("Newoptions code  ") + step + " " + s.opt_file);
   host.message("file error " + std::to_string(number), MsgKind::Plain, s.app_title);
@@ -262,24 +250,10 @@ WriteResult report_failure(Scenario& s, Host& host, const char* step, int number
   return r;
 }
 
-}  // namespace
-
-WriteResult write_option_file(Scenario& s, Host& host) {
-  auto target = native_path(join_path(s.out_opt_dir, s.out_opt_file));
-  auto templ = native_path(join_path(s.opt_dir, s.opt_file));
-
-  // Opening the target empties it: it must never be the template itself.
-  if (!target || (templ && same_file(*target, *templ)))
-    return report_failure(s, host, "2.3", target ? 75 : err::path_not_found);
-  LineWriter out;
-  if (int e = out.open(*target)) return report_failure(s, host, "2.3", e);
-
-  LineReader in;
-  if (!templ) return report_failure(s, host, "2.4", err::path_not_found);
-  if (int e = in.open(*templ)) return report_failure(s, host, "2.4", e);
-
-  // From here on every failure (a read of the template, a write, the final
-  // flush) is reported, so the caller keeps the previous file.
+// Copies the template into out with the owned packets rewritten. Returns 0,
+// or the number of the first failure of a read or a write.
+int merge_into(Scenario& s, Host& host, LineReader& in, int out_fd) {
+  LineWriter out(out_fd);
   int failure = 0;
   try {
     std::optional<std::string> now = host.now_text();
@@ -290,34 +264,45 @@ WriteResult write_option_file(Scenario& s, Host& host) {
   } catch (const HostError& e) {
     failure = e.number();
   }
+  int written = out.finish();
+  return failure ? failure : written;
+}
+
+}  // namespace
+
+WriteResult write_option_file(Scenario& s, Host& host, FileReplacement& out) {
+  auto templ = native_path(join_path(s.opt_dir, s.opt_file));
+  LineReader in;
+  if (!templ) return report_failure(s, host, "2.4", err::path_not_found);
+  if (int e = in.open(*templ)) return report_failure(s, host, "2.4", e);
+
+  // From here on every failure (a read of the template, a write, the sync
+  // and rename of the finished file) is reported, and the replaced file
+  // stays as it was.
+  int failure = merge_into(s, host, in, out.fd());
   in.close();
-  int closed = out.finish();
-  if (!failure) failure = closed;
-  if (failure) return report_failure(s, host, "2.5", failure);
+  if (!failure) failure = out.commit();
+  if (failure) {
+    out.discard();
+    return report_failure(s, host, "2.5", failure);
+  }
   WriteResult r;
   r.ok = true;
   return r;
 }
 
-std::string temp_option_name(const std::string& dir) {
-  auto native = native_path(dir.empty() ? std::string(".") : dir);
-  if (!native) throw HostError(err::path_not_found);
-  std::string d = native->empty() ? "." : *native;
-  auto seed = static_cast<unsigned>(::getpid()) ^
-              static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
-  for (unsigned n = 0; n < 0x10000; ++n) {
-    unsigned unique = (seed + n) & 0xFFFF;
-    if (unique == 0) continue;
-    char name[16];
-    std::snprintf(name, sizeof name, "CV%04X.TMP", unique);
-    int fd = ::open((d + "/" + name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      ::close(fd);
-      return name;
-    }
-    if (errno != EEXIST) throw HostError(file_error_number(errno, true));
+WriteResult write_option_file(Scenario& s, Host& host) {
+  auto target = native_path(join_path(s.out_opt_dir, s.out_opt_file));
+  auto templ = native_path(join_path(s.opt_dir, s.opt_file));
+  if (!target) return report_failure(s, host, "2.3", err::path_not_found);
+  if (templ && same_file(*target, *templ))
+    return report_failure(s, host, "2.3", err::path_file_access);
+  try {
+    FileReplacement out(*target);
+    return write_option_file(s, host, out);
+  } catch (const HostError& e) {
+    return report_failure(s, host, "2.3", e.number());
   }
-  throw HostError(75);
 }
 
 }  // namespace cv

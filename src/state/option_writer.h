@@ -9,6 +9,8 @@
 
 namespace cv {
 
+class FileReplacement;
+
 struct WriteResult {
   bool ok = false;
   int error_number = 0;  // the failure's number when !ok
@@ -16,14 +18,14 @@ struct WriteResult {
   explicit operator bool() const { return ok; }
 };
 
-// Writes out_opt_dir/out_opt_file from opt_dir/opt_file and the scenario.
-// Every failure is reported to the user (and logged where the program logs
-// it) and returned, so callers never replace a file by a partial one.
-WriteResult write_option_file(Scenario& s, Host& host);
+// Writes the option file merged from opt_dir/opt_file and the scenario into
+// out and, once it is complete, puts it in the place of the file out
+// replaces. Every failure is reported to the user (and logged where the
+// program logs it) and returned; the replaced file is then as it was.
+WriteResult write_option_file(Scenario& s, Host& host, FileReplacement& out);
 
-// A new file name "CVxxxx.TMP" created exclusively (as an empty file) in dir
-// (native or program-style text). Returns the file name part only. Throws
-// HostError when no file can be created there.
-std::string temp_option_name(const std::string& dir);
+// The same for the file out_opt_dir/out_opt_file, which must not be the
+// template (opt_dir/opt_file) itself.
+WriteResult write_option_file(Scenario& s, Host& host);
 
 }  // namespace cv

@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 
+#include "base/text.h"
 #include "platform/fs.h"
 #include "platform/host.h"
 #include "platform/reports_db.h"
 #include "state/scenario.h"
-#include "base/text.h"
 
 namespace cv {
 namespace {
@@ -45,6 +45,31 @@ void close_reports_db(Scenario& s, Host& host, ReportsDb& db) {
 }
 
 ReportsDbGuard::~ReportsDbGuard() {
+  try {
+    if (db_.is_open()) db_.close();
+  } catch (...) {
+    // Already on the way out; nothing more can be reported.
+  }
+}
+
+void ReportsDbForRead::open(const std::string& native_path) {
+  // Open already: by this read, or by the read that let the user pick the
+  // file this one reads (which then closes it). Another read in between may
+  // also have closed it again.
+  if (db_.is_open() && (!opened_ || native_path == path_)) return;
+  db_.open(native_path);
+  path_ = native_path;
+  opened_ = true;
+}
+
+void ReportsDbForRead::end(Scenario& s, Host& host) {
+  const bool close_it = opened_ && db_.is_open();
+  opened_ = false;
+  if (close_it) close_reports_db(s, host, db_);
+}
+
+ReportsDbForRead::~ReportsDbForRead() {
+  if (!opened_) return;
   try {
     if (db_.is_open()) db_.close();
   } catch (...) {

@@ -2,6 +2,7 @@
 // as the template; and the failures that leave OUT alone.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -140,6 +141,79 @@ TEST_F(SaveTest, AnExistingOutIsReplaced) {
   for (const auto& e : fsys::directory_iterator(dir.path())) names.push_back(e.path().filename());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"model", "out.opt"}));
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> names_in(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fsys::directory_iterator(folder)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct OutCase {
+  const char* name;
+  fsys::perms mode;
+  const char* link;  // OUT is a link with this text to the file ("@": its absolute path)
+};
+
+class SaveKeepsOut : public SaveTest, public ::testing::WithParamInterface<OutCase> {};
+
+TEST_P(SaveKeepsOut, ModeAndLinkStayAndTheFileTheyNameGetsTheContent) {
+  const OutCase& c = GetParam();
+  const std::string folder = dir.make_dir("kept");
+  const std::string real = folder + "/real.opt";
+  write_file(real, "old contents\r\n");
+  fsys::permissions(real, c.mode);
+  const std::string link_text = c.link && std::string(c.link) == "@" ? real : c.link ? c.link : "";
+  if (c.link) {
+    out = dir.file("out.opt");
+    fsys::create_symlink(link_text, out);
+  } else {
+    out = real;
+  }
+  EXPECT_EQ(save(""), expected_lines(base_lines(model)));
+  EXPECT_EQ(crlf_lines(read_file(real)), expected_lines(base_lines(model)));
+  EXPECT_EQ(fsys::status(real).permissions(), c.mode);
+  if (c.link) {
+    EXPECT_TRUE(fsys::is_symlink(out));
+    EXPECT_EQ(fsys::read_symlink(out), link_text);
+  }
+  // No temporary file is left beside the link or the file.
+  EXPECT_EQ(names_in(folder), std::vector<std::string>{"real.opt"});
+  EXPECT_EQ(names_in(dir.path()), c.link ? (std::vector<std::string>{"kept", "model", "out.opt"})
+                                         : (std::vector<std::string>{"kept", "model"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SaveKeepsOut,
+    ::testing::Values(OutCase{"Mode600", fsys::perms(0600), nullptr},
+                      OutCase{"Mode640", fsys::perms(0640), nullptr},
+                      OutCase{"Mode444", fsys::perms(0444), nullptr},
+                      OutCase{"RelativeLink600", fsys::perms(0600), "kept/real.opt"},
+                      OutCase{"RelativeLink640", fsys::perms(0640), "kept/./real.opt"},
+                      OutCase{"AbsoluteLink444", fsys::perms(0444), "@"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SaveTest, ANewOutGetsTheUsualModeUnderTheUmask) {
+  const mode_t old = ::umask(027);
+  save("");
+  ::umask(old);
+  EXPECT_EQ(fsys::status(out).permissions(), fsys::perms(0640));
+}
+
+TEST_F(SaveTest, AnOutThatIsNoOrdinaryFileIsRefusedAndLeftAsItIs) {
+  const std::string pipe = dir.file("pipe.opt");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+  fsys::create_symlink("pipe.opt", dir.file("to-pipe.opt"));
+  for (const std::string& target : {pipe, dir.file("to-pipe.opt"), std::string("/dev/null")}) {
+    RunResult r = run_cv_opt({"save", opt, "--out", target}, dir.path(), fixed_time);
+    EXPECT_EQ(r.status, 1) << target;
+    EXPECT_EQ(r.err, "cv-opt: cannot write " + target + ": it is not a regular file\n");
+  }
+  EXPECT_TRUE(fsys::is_fifo(pipe));
+  EXPECT_TRUE(fsys::is_character_file("/dev/null"));
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"model", "pipe.opt", "to-pipe.opt"}));
 }
 
 TEST_F(SaveTest, AReaderThatEndsTheProgramWritesNothing) {

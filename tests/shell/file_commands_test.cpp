@@ -118,6 +118,71 @@ TEST_F(FileCommandTest, SaveRewritesTheOptionFileInPlace) {
   EXPECT_EQ(host.current_dir(), env.home);
 }
 
+// What Save keeps of the file it replaces: its mode, and a symbolic link
+// to it, whose file gets the new content. The command is chosen from the
+// keyboard: Alt+F, S.
+struct KeptCase {
+  const char* name;
+  fs::perms mode;
+  const char* link;  // the option file is a link with this text, or nullptr
+};
+
+class SaveKeepsTheFile : public FileCommandTest, public ::testing::WithParamInterface<KeptCase> {};
+
+TEST_P(SaveKeepsTheFile, ModeAndLinkStayAndTheNamedFileIsRewritten) {
+  const KeptCase& c = GetParam();
+  std::string real = env.opt_path;
+  const std::string elsewhere = env.root.make_dir("elsewhere");
+  if (c.link) {
+    real = elsewhere + "/real.opt";
+    fs::rename(env.opt_path, real);
+    fs::create_symlink(std::string(c.link) == "@" ? real : c.link, env.opt_path);
+  }
+  fs::permissions(real, c.mode);
+  const auto link_before = c.link ? fs::read_symlink(env.opt_path) : fs::path();
+  CVGui& w = started();
+  state.title1str = "KEPT TITLE";
+  state.options_changed = true;
+  ASSERT_TRUE(choose_by_keys(&w, Qt::Key_F, Qt::Key_S));
+
+  EXPECT_TRUE(host.messages.empty()) << host.message_texts().front();
+  std::string text = read_file(real);
+  EXPECT_EQ(first_line(text).rfind("Written by Calvane interface at ", 0), 0u);
+  EXPECT_THAT(text, HasSubstr("Title 1            : KEPT TITLE\r\n"));
+  EXPECT_THAT(text, HasSubstr("/MY OWN PACKET/\r\nkept as it is\r\n/END/\r\n"));
+  EXPECT_EQ(fs::status(real).permissions(), c.mode);
+  if (c.link) {
+    EXPECT_TRUE(fs::is_symlink(env.opt_path));
+    EXPECT_EQ(fs::read_symlink(env.opt_path), link_before);
+  }
+  EXPECT_TRUE(temp_files(env.model_dir).empty());
+  EXPECT_TRUE(temp_files(elsewhere).empty());
+  EXPECT_EQ(w.windowTitle().toStdString(), "US ZTA CALVANE MODEL (base.opt)");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SaveKeepsTheFile,
+                         ::testing::Values(KeptCase{"Mode600", fs::perms(0600), nullptr},
+                                           KeptCase{"Mode640", fs::perms(0640), nullptr},
+                                           KeptCase{"Mode444", fs::perms(0444), nullptr},
+                                           KeptCase{"LinkToAnotherFolder600", fs::perms(0600),
+                                                    "../elsewhere/real.opt"},
+                                           KeptCase{"AbsoluteLink640", fs::perms(0640), "@"},
+                                           KeptCase{"AbsoluteLink444", fs::perms(0444), "@"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FileCommandTest, SaveAsOntoAPipeIsRefusedAndLeavesItAsItWas) {
+  started();
+  const std::string dir = env.root.make_dir("saved");
+  ASSERT_EQ(::mkfifo((dir + "/pipe.opt").c_str(), 0644), 0);
+  chooser.setNextFileName(dir + "/pipe.opt");
+  trigger("MnuFiles2");
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text, "Error: Cannot save file: Path/File access error");
+  EXPECT_TRUE(fs::is_fifo(dir + "/pipe.opt"));
+  EXPECT_TRUE(temp_files(dir).empty());
+  EXPECT_EQ(state.opt_file, "base.opt");
+}
+
 // A writer that fails half-way, as a full disk would make it.
 class FailingWriterGui : public CVGui {
  public:
@@ -125,7 +190,7 @@ class FailingWriterGui : public CVGui {
   std::string written_to;
 
  protected:
-  WriteResult write_option() override {
+  WriteResult write_option(FileReplacement&) override {
     written_to = join_path(services().state.out_opt_dir, services().state.out_opt_file);
     write_file(written_to, "Written by Calvane interface at\r\n/OPTIONS/\r\nTitle 1  ");
     services().host.message("file error 61", MsgKind::Plain, "US ZTA CALVANE MODEL");

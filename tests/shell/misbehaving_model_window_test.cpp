@@ -15,9 +15,9 @@
 #include <functional>
 #include <thread>
 
+#include "base/text.h"
 #include "shell/model_run.h"
 #include "shell/status_text.h"
-#include "base/text.h"
 #include "support/child_process.h"
 #include "support/gui/shell_env.h"
 #include "support/gui/window_host.h"
@@ -68,6 +68,9 @@ TEST_F(MisbehavingModelWindow, ExitWhileANeverEndingModelRunsLeavesTheModelRunni
   model_script("echo $$ > model.pid\nexec sleep 600\n");
   bool timer_fired = false;
   QTimer::singleShot(100, [&] { timer_fired = true; });
+  // Events keep coming, as they do while a user works in the window.
+  QTimer ticks;
+  ticks.start(5);
   pid_t model = 0;
   host.during_events = [&] {
     if (!model && fs::exists(env.model_dir + "/model.pid"))

@@ -3,6 +3,7 @@
 #include "platform/qt/qt_host.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QDateTime>
 #include <QLocale>
@@ -90,6 +91,54 @@ TEST(QtHost, StartedProgramRunsInItsDirectoryAndIsSeenToEnd) {
   }
   EXPECT_TRUE(ended);
   EXPECT_EQ(read_file(work + "/out file.txt"), work + "\n");
+}
+
+// Waits as the model run does: events processed, then the check. Returns
+// how many times events were processed.
+int wait_for_end(QtHost& host, long long pid) {
+  int passes = 0;
+  for (;;) {
+    host.process_events();
+    ++passes;
+    if (!host.is_running(pid)) return passes;
+  }
+}
+
+// A started program gets a session of its own (so it outlives the program
+// and can be stopped as a group), no input to wait for, and its end status
+// is collected when it ends.
+TEST(QtHost, StartedProgramHasASessionOfItsOwnNoInputAndItsEndIsCollected) {
+  ScratchDir dir;
+  write_script(dir.path() + "/model",
+               "cut -d' ' -f6 /proc/$$/stat > sid\nread line\necho \"[$line]\" > input\nexit 3\n");
+  QtHost host({dir.path(), dir.path()});
+  const long long pid = host.start_program(dir.path() + "/model", {}, dir.path());
+  wait_for_end(host, pid);
+  EXPECT_EQ(read_file(dir.path() + "/sid"), std::to_string(pid) + "\n");
+  EXPECT_EQ(read_file(dir.path() + "/input"), "[]\n");
+  EXPECT_EQ(host.program_end(pid), (ProgramEnd{false, 3}));
+  EXPECT_FALSE(host.is_running(pid));
+}
+
+TEST(QtHost, AProgramEndedByASignalIsReportedSo) {
+  ScratchDir dir;
+  write_script(dir.path() + "/model", "kill -TERM $$\n");
+  QtHost host({dir.path(), dir.path()});
+  const long long pid = host.start_program(dir.path() + "/model", {}, dir.path());
+  wait_for_end(host, pid);
+  EXPECT_EQ(host.program_end(pid), (ProgramEnd{true, SIGTERM}));
+}
+
+// While the program runs and nothing else happens, processing events waits
+// for the next event instead of returning at once: the wait does not keep a
+// processor busy, and the program's end is the event that ends it.
+TEST(QtHost, TheWaitForAProgramNeitherSpinsNorMissesItsEnd) {
+  ScratchDir dir;
+  write_script(dir.path() + "/model", "exec sleep 0.3\n");
+  QtHost host({dir.path(), dir.path()});
+  const long long pid = host.start_program(dir.path() + "/model", {}, dir.path());
+  EXPECT_LE(wait_for_end(host, pid), 20);
+  EXPECT_EQ(host.program_end(pid), (ProgramEnd{false, 0}));
 }
 
 TEST(QtHost, ProgramThatCannotStartFailsWithFileNotFound) {

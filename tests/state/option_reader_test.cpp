@@ -97,6 +97,18 @@ TEST_F(ReaderTest, ReadsEveryPacketOfACompleteFile) {
   EXPECT_FALSE(db.is_open());
 }
 
+// The region validation and the source category reader look codes up with
+// one opening of the database between them, closed when the read ends.
+TEST_F(ReaderTest, EveryLookupOfAReadGoesThroughOneOpening) {
+  read(OptionFile());
+  ASSERT_EQ(s.regions.size(), 1u);
+  ASSERT_EQ(s.sources.size(), 1u);
+  EXPECT_EQ(db.opens, 1);
+  EXPECT_EQ(db.closes, 1);
+  EXPECT_FALSE(db.is_open());
+  EXPECT_GE(db.queries.size(), 2u);
+}
+
 TEST_F(ReaderTest, HeadersAreFoundRegardlessOfCaseLeadingBlanksAndTrailingText) {
   std::string text = OptionFile().remove("/OPTIONS/").text() +
                      "  /options/ written by hand\r\nTitle 1            : x\r\n/END/\r\n";
@@ -569,6 +581,24 @@ TEST_F(ReaderTest, NothingAfterCorruptSourcesIsRead) {
   EXPECT_TRUE(s.sources.empty());
   EXPECT_EQ(host.messages.size(), 6u) << "no check of the refused file follows";
   EXPECT_EQ(db.opens, db.closes);
+}
+
+// A refused read closes its opening before the window reads the file
+// chosen instead, which has one of its own.
+TEST_F(ReaderTest, ARefusedReadClosesItsOpeningBeforeTheNextRead) {
+  read(OptionFile().set("/SOURCE CATEGORY/", invalid_codes(6)));
+  EXPECT_TRUE(outcome.another_file_wanted());
+  EXPECT_EQ(db.opens, 1);
+  EXPECT_EQ(db.closes, 1);
+  EXPECT_FALSE(db.is_open());
+  write_file(dir.file("good.opt"), OptionFile().text());
+  s.opt_file = "good.opt";
+  outcome = read_option_file(sv);
+  EXPECT_EQ(outcome.result, ReadResult::read);
+  EXPECT_EQ(s.sources.size(), 1u);
+  EXPECT_EQ(db.opens, 2);
+  EXPECT_EQ(db.closes, 2);
+  EXPECT_FALSE(db.is_open());
 }
 
 TEST_F(ReaderTest, LookupFailureIsLoggedAndReadingGoesOn) {

@@ -8,12 +8,16 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
 #include <functional>
 #include <regex>
 #include <set>
 
+#include "base/errors.h"
+#include "platform/replace_file.h"
 #include "state/scenario.h"
 #include "state/test_files.h"
+#include "support/child_process.h"
 #include "support/recording_host.h"
 
 namespace cv {
@@ -428,14 +432,17 @@ TEST_F(WriterTest, TargetThatCannotBeCreatedIsLoggedAndReported) {
   EXPECT_EQ(host.messages[0].title, "US ZTA CALVANE MODEL");
 }
 
-TEST_F(WriterTest, MissingTemplateLeavesAnEmptyTarget) {
+TEST_F(WriterTest, MissingTemplateLeavesNoTarget) {
   s.opt_file = "absent.opt";
   result = write_option_file(s, host);
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(result.error_number, 53);
   EXPECT_THAT(host.log_lines(), ::testing::ElementsAre("Newoptions code  2.4 absent.opt"));
   EXPECT_THAT(host.message_texts(), ::testing::ElementsAre("file error 53"));
-  EXPECT_EQ(read_file(dir.file("out.opt")), "");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("out.opt")));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            0);
 }
 
 TEST_F(WriterTest, TemplateIsNeverEmptiedByWritingOntoItself) {
@@ -445,6 +452,37 @@ TEST_F(WriterTest, TemplateIsNeverEmptiedByWritingOntoItself) {
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(read_file(dir.file("base.opt")), "precious\r\n");
   EXPECT_THAT(host.message_texts(), ::testing::ElementsAre("file error 75"));
+}
+
+TEST_F(WriterTest, TheFileIsWrittenThroughTheDescriptorOfItsCreationNotByName) {
+  // A link put under the temporary name after its creation (what a racer in
+  // a folder others may write to does) receives nothing, and the target is
+  // left as it was.
+  write_file(dir.file("base.opt"), "x\r\n");
+  write_file(dir.file("out.opt"), "previous\r\n");
+  write_file(dir.file("victim"), "victim's\r\n");
+  FileReplacement out(dir.file("out.opt"));
+  const std::string temp = out.temp_path();
+  ASSERT_EQ(::unlink(temp.c_str()), 0);
+  ASSERT_EQ(::symlink(dir.file("victim").c_str(), temp.c_str()), 0);
+  result = write_option_file(s, host, out);
+  EXPECT_FALSE(result.ok);
+  EXPECT_THAT(host.message_texts(), ::testing::ElementsAre("file error 75"));
+  EXPECT_EQ(read_file(dir.file("victim")), "victim's\r\n");
+  EXPECT_EQ(read_file(dir.file("out.opt")), "previous\r\n");
+}
+
+TEST_F(WriterTest, ATargetThatIsALinkIsWrittenIntoTheFileItNames) {
+  write_file(dir.file("base.opt"), "x\r\n");
+  ::mkdir(dir.file("real").c_str(), 0755);
+  write_file(dir.file("real/target.opt"), "previous\r\n");
+  ::symlink("real/target.opt", dir.file("out.opt").c_str());
+  result = write_option_file(s, host);
+  ASSERT_TRUE(result.ok) << result.error_text;
+  EXPECT_EQ(read_file(dir.file("real/target.opt")), first_line + "\r\nx\r\n" + stage2_zero);
+  struct stat st;
+  ASSERT_EQ(::lstat(dir.file("out.opt").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
 TEST_F(WriterTest, ProgramStylePathsAreResolved) {
@@ -459,27 +497,31 @@ TEST_F(WriterTest, ProgramStylePathsAreResolved) {
   EXPECT_EQ(read_file(dir.file("Sub/new.opt")), first_line + "\r\nx\r\n" + stage2_zero);
 }
 
-TEST_F(WriterTest, FullDeviceIsReportedNotTakenForSuccess) {
-  std::string big;
-  for (int i = 0; i < 20000; ++i) big += "line " + std::to_string(i) + " of free text\r\n";
-  write_file(dir.file("base.opt"), big);
-  s.out_opt_dir = "/dev";
-  s.out_opt_file = "full";
-  result = write_option_file(s, host);
-  EXPECT_FALSE(result.ok);
-  EXPECT_EQ(result.error_number, 61);
-  EXPECT_THAT(host.log_lines(), ::testing::ElementsAre("Newoptions code  2.5 base.opt"));
-  EXPECT_THAT(host.message_texts(), ::testing::ElementsAre("file error 61"));
-}
-
-TEST_F(WriterTest, FullDeviceIsReportedEvenForATinyFile) {
-  // Everything fits the stream buffer: only the final flush fails.
+TEST_F(WriterTest, ADeviceAsTargetIsRefusedAndLeftAsItIs) {
   write_file(dir.file("base.opt"), "x\r\n");
   s.out_opt_dir = "/dev";
   s.out_opt_file = "full";
   result = write_option_file(s, host);
   EXPECT_FALSE(result.ok);
-  EXPECT_EQ(result.error_number, 61);
+  EXPECT_EQ(result.error_number, err::path_file_access);
+  EXPECT_THAT(host.log_lines(), ::testing::ElementsAre("Newoptions code  2.3 base.opt"));
+  EXPECT_THAT(host.message_texts(), ::testing::ElementsAre("file error 75"));
+  struct stat st;
+  ASSERT_EQ(::stat("/dev/full", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+TEST_F(WriterTest, AFullDiskIsReportedEvenForATinyFile) {
+  // Everything fits the writer's buffer: only the final flush fails.
+  write_file(dir.file("base.opt"), "x\r\n");
+  write_file(dir.file("out.opt"), "previous\r\n");
+  auto r = test::run_with_file_size_limit(10, [&] {
+    RecordingHost child_host;
+    WriteResult w = write_option_file(s, child_host);
+    return std::to_string(w.error_number) + " " + child_host.message_texts().at(0);
+  });
+  EXPECT_EQ(r.output, "61 file error 61");
+  EXPECT_EQ(read_file(dir.file("out.opt")), "previous\r\n");
 }
 
 TEST_F(WriterTest, FileSizeLimitMidWriteIsReported) {
@@ -501,7 +543,11 @@ TEST_F(WriterTest, FileSizeLimitMidWriteIsReported) {
   ::waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_LE(read_file(dir.file("out.opt")).size(), 200000u);
+  // The cut-off file never took the target's name, and nothing is left.
+  EXPECT_FALSE(std::filesystem::exists(dir.file("out.opt")));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            1);
 }
 
 TEST_F(WriterTest, TemplateThatFailsToReadIsReported) {
@@ -514,33 +560,6 @@ TEST_F(WriterTest, TemplateThatFailsToReadIsReported) {
   EXPECT_EQ(result.error_number, 57);
   EXPECT_THAT(host.log_lines(), ::testing::ElementsAre("Newoptions code  2.5 mem"));
   EXPECT_THAT(host.message_texts(), ::testing::ElementsAre("file error 57"));
-}
-
-// ------------------------------------------------------------ temporary names
-
-TEST(TempOptionName, CreatesANewUniqueFileAndReturnsItsName) {
-  ScratchDir dir;
-  std::string a = temp_option_name(dir.path());
-  std::string b = temp_option_name(dir.path());
-  std::regex form("CV[0-9A-F]{4}\\.TMP");
-  EXPECT_TRUE(std::regex_match(a, form)) << a;
-  EXPECT_TRUE(std::regex_match(b, form)) << b;
-  EXPECT_NE(a, b);
-  EXPECT_EQ(read_file(dir.file(a)), "");
-  struct stat st;
-  EXPECT_EQ(::stat(dir.file(b).c_str(), &st), 0);
-}
-
-TEST(TempOptionName, NeverReusesAnExistingName) {
-  ScratchDir dir;
-  std::set<std::string> names;
-  for (int i = 0; i < 50; ++i) names.insert(temp_option_name(dir.path()));
-  EXPECT_EQ(names.size(), 50u);
-}
-
-TEST(TempOptionName, FailsForADirectoryThatDoesNotExist) {
-  ScratchDir dir;
-  EXPECT_THROW(temp_option_name(dir.file("nope")), HostError);
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // The writer reports a failure of every write it makes: a file size limit
 // in a child process makes a different write fail for each limit (the first
-// line, a copied line, a rewritten packet, a stream buffer flush, the final
-// flush). Callers rely on this never to put a partial file in the place of
-// the previous one (tests/shell/crash_safe_save_test.cpp).
+// line, a copied line, a rewritten packet, a buffer flush, the final flush),
+// and the file it was to replace keeps its previous content, with no
+// temporary file left beside it (tests/shell/crash_safe_save_test.cpp does
+// the same through the window).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 #include <set>
 #include <string>
@@ -37,6 +39,13 @@ std::string option_file(int free_lines) {
   return f;
 }
 
+std::set<std::string> entries(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    names.insert(e.path().filename().string());
+  return names;
+}
+
 // "1" or "0" for the writer's result, then the texts of its messages.
 std::string write_and_report(Scenario& s) {
   RecordingHost host;
@@ -64,14 +73,21 @@ TEST(WriterFaultInjection, TheWriterReportsAFailureOfEveryWrite) {
     ASSERT_EQ(r.status, 0) << "limit " << limit;
     EXPECT_EQ(r.output, "0\nfile error 61") << "limit " << limit;
     EXPECT_EQ(read_file(dir.file("base.opt")), templ) << "limit " << limit;
+    EXPECT_EQ(read_file(dir.file("target.tmp")), full) << "limit " << limit;
+    EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"base.opt", "target.tmp"}))
+        << "limit " << limit;
     ++tried;
   }
   EXPECT_GT(tried, 80);
   // With room for exactly the whole file the write succeeds.
+  s.title1str = "TITLE NEW";  // as long as the first one
   auto r = test::run_with_file_size_limit(static_cast<long>(full.size()),
                                           [&] { return write_and_report(s); });
   EXPECT_EQ(r.output, "1");
-  EXPECT_EQ(read_file(dir.file("target.tmp")), full);
+  std::string expected = full;
+  expected.replace(full.find("NEW TITLE"), 9, "TITLE NEW");
+  EXPECT_EQ(read_file(dir.file("target.tmp")), expected);
+  EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"base.opt", "target.tmp"}));
 }
 
 }  // namespace

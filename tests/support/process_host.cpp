@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 
 #include "base/errors.h"
 
@@ -48,6 +50,11 @@ long long ProcessHost::start_program(const std::string& program,
   started_pids_.push_back(pid);
   last_pid = pid;
   return pid;
+}
+
+void ProcessHost::process_events() {
+  RecordingHost::process_events();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 bool ProcessHost::is_running(long long pid) {

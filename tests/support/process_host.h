@@ -17,6 +17,9 @@ class ProcessHost : public RecordingHost {
   long long start_program(const std::string& program, const std::vector<std::string>& args,
                           const std::string& working_dir) override;
   bool is_running(long long pid) override;
+  // The real host waits for the next event here; this one has none to wait
+  // for, so it lets a moment pass instead of spinning.
+  void process_events() override;
 
   // Exit status of each process that has ended (as seen by is_running).
   std::map<long long, int> exit_codes;

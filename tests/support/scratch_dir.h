@@ -1,5 +1,5 @@
-// A fresh directory under the temporary directory, removed with everything
-// in it when the object goes.
+// A fresh directory under the temporary directory (or under base), removed
+// with everything in it when the object goes.
 #pragma once
 
 #include <cstdlib>
@@ -13,8 +13,10 @@ namespace cv::test {
 
 class ScratchDir {
  public:
-  explicit ScratchDir(const std::string& stem = "cvgui") {
-    std::string tmpl = (std::filesystem::temp_directory_path() / (stem + ".XXXXXX")).string();
+  explicit ScratchDir(const std::string& stem = "cvgui", const std::string& base = "") {
+    const std::filesystem::path under =
+        base.empty() ? std::filesystem::temp_directory_path() : std::filesystem::path(base);
+    std::string tmpl = (under / (stem + ".XXXXXX")).string();
     if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
     path_ = tmpl;
   }

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
+#include "platform/db/lookup_keys.h"
 #include "platform/reports_db.h"
 
 namespace cv::db {
@@ -11,6 +13,8 @@ namespace cv::db {
 struct EngineOptions {
   // Refuse every statement that would change the database.
   bool select_only = false;
+  // The columns single codes are looked up in (see lookup_keys.h).
+  std::vector<KeyedColumn> lookup_keys = default_lookup_keys();
 };
 
 std::unique_ptr<ReportsDb> make_engine(const EngineOptions& options);

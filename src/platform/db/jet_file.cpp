@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <mutex>
 
+#include "base/text.h"
 #include "platform/db/db_errors.h"
 #include "platform/db/jet_sql.h"
 #include "platform/db/sqlite_rules.h"
-#include "base/text.h"
 
 namespace cv::db {
 namespace {
@@ -304,9 +304,27 @@ void JetFile::load(const std::string& key) {
   }
   spelling_[key] = name;
   for (const std::string& c : shape.columns) spelling_.emplace(fold(c), c);
+  columns_[key] = shape.columns;
   loaded_.push_back(name);
   loaded_keys_.insert(key);
   ++table_loads;
+}
+
+void JetFile::index_column(const std::string& table, const std::string& column) {
+  const std::string key = fold(table);
+  const auto cols = columns_.find(key);
+  if (cols == columns_.end()) return;
+  const std::string index_key = key + '\n' + fold(column);
+  if (indexed_.count(index_key)) return;
+  for (const std::string& c : cols->second) {
+    if (!iequals(c, column)) continue;
+    const std::string index_name = "key " + std::to_string(indexed_.size() + 1);
+    exec(mem_.get(), "CREATE INDEX " + quote_identifier(index_name) + " ON " +
+                         quote_identifier(utf8_to_cp1252(impl_->tables.at(key)->object_name)) +
+                         " (" + quote_identifier(c) + ")");
+    indexed_.insert(index_key);
+    return;
+  }
 }
 
 std::optional<std::string> JetFile::resolve(const std::string& name) const {

@@ -32,6 +32,10 @@ class JetFile {
   // Loads every table of the file that one of the names names (without
   // regard to case) and that is not loaded yet. Throws DbError.
   void load_named(const std::vector<std::string>& names);
+  // Gives the loaded table of that name (without regard to case) an index
+  // on the column, once; a table not loaded or without that column is left
+  // as it is. Throws DbError.
+  void index_column(const std::string& table, const std::string& column);
   // The spelling of a loaded table or column name, matched without regard
   // to case.
   std::optional<std::string> resolve(const std::string& name) const;
@@ -56,6 +60,8 @@ class JetFile {
   std::vector<std::string> loaded_;
   std::set<std::string> loaded_keys_;            // folded table names
   std::map<std::string, std::string> spelling_;  // folded table or column name -> spelling
+  std::map<std::string, std::vector<std::string>> columns_;  // folded table name -> columns
+  std::set<std::string> indexed_;  // folded table and column names of the indexes made
 };
 
 // The process's copy of the Jet file at the path: reused while the file's

@@ -4,8 +4,8 @@
 
 #include <optional>
 
-#include "platform/db/db_errors.h"
 #include "base/text.h"
+#include "platform/db/db_errors.h"
 
 namespace cv::db {
 namespace {
@@ -54,10 +54,7 @@ class TableRecordset : public Recordset {
   size_t pos_ = 0;
 };
 
-struct StatementDeleter {
-  void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+long prepared_count = 0;
 
 bool only_blanks_or_semicolons(const char* p) {
   for (; *p; ++p)
@@ -65,7 +62,18 @@ bool only_blanks_or_semicolons(const char* p) {
   return true;
 }
 
-Statement prepare(sqlite3* db, const std::string& sql) {
+}  // namespace
+
+void StatementDeleter::operator()(sqlite3_stmt* s) const {
+  sqlite3_finalize(s);
+}
+
+long statements_prepared() {
+  return prepared_count;
+}
+
+Statement prepare_statement(sqlite3* db, const std::string& sql) {
+  ++prepared_count;
   sqlite3_stmt* raw = nullptr;
   const char* tail = nullptr;
   const int rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()) + 1, &raw, &tail);
@@ -79,6 +87,12 @@ Statement prepare(sqlite3* db, const std::string& sql) {
     throw DbError(dberr::characters_after_end, "Characters found after end of SQL statement.");
   return stmt;
 }
+
+bool is_read_only(sqlite3_stmt* stmt) {
+  return sqlite3_stmt_readonly(stmt) != 0;
+}
+
+namespace {
 
 void bind_params(sqlite3* db, sqlite3_stmt* stmt, const std::vector<std::string>& params) {
   const int wanted = sqlite3_bind_parameter_count(stmt);
@@ -144,32 +158,60 @@ ReadTransaction::~ReadTransaction() {
   }
 }
 
-std::unique_ptr<Recordset> run_sqlite_query(sqlite3* db, const std::string& sql,
-                                            const std::vector<std::string>& params,
-                                            const QueryOptions& options) {
-  Statement stmt = prepare(db, sql);
-  const bool writes = !sqlite3_stmt_readonly(stmt.get());
+namespace {
+
+// Resets the statement and lets go of its values when the run ends, however
+// it ends, so the next run starts afresh.
+class ResetWhenDone {
+ public:
+  explicit ResetWhenDone(sqlite3_stmt* stmt) : stmt_(stmt) {}
+  ~ResetWhenDone() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+  }
+  ResetWhenDone(const ResetWhenDone&) = delete;
+  ResetWhenDone& operator=(const ResetWhenDone&) = delete;
+
+ private:
+  sqlite3_stmt* stmt_;
+};
+
+}  // namespace
+
+std::unique_ptr<Recordset> run_statement(sqlite3* db, sqlite3_stmt* stmt,
+                                         const std::vector<std::string>& params,
+                                         const QueryOptions& options) {
+  const bool writes = !is_read_only(stmt);
   if (options.select_only && writes) throw read_only_error();
-  bind_params(db, stmt.get(), params);
+  ResetWhenDone reset(stmt);
+  bind_params(db, stmt, params);
   WriteOutsideReadTransaction outside(db, writes && options.in_read_transaction);
 
-  const int n = sqlite3_column_count(stmt.get());
+  const int n = sqlite3_column_count(stmt);
   std::vector<std::string> columns;
+  columns.reserve(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) {
-    const char* name = sqlite3_column_name(stmt.get(), i);
+    const char* name = sqlite3_column_name(stmt, i);
     columns.emplace_back(name ? name : "");
   }
   std::vector<Row> rows;
   for (;;) {
-    const int rc = sqlite3_step(stmt.get());
+    const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_DONE) break;
     if (rc != SQLITE_ROW) throw error_from_sqlite(db, rc);
     Row row;
     row.reserve(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) row.push_back(column_value(stmt.get(), i));
+    for (int i = 0; i < n; ++i) row.push_back(column_value(stmt, i));
     rows.push_back(std::move(row));
   }
   return std::make_unique<TableRecordset>(std::move(columns), std::move(rows));
+}
+
+std::unique_ptr<Recordset> run_sqlite_query(sqlite3* db, const std::string& sql,
+                                            const std::vector<std::string>& params,
+                                            const QueryOptions& options) {
+  Statement stmt = prepare_statement(db, sql);
+  return run_statement(db, stmt.get(), params, options);
 }
 
 }  // namespace cv::db

@@ -9,8 +9,15 @@
 #include "platform/reports_db.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace cv::db {
+
+struct StatementDeleter {
+  void operator()(sqlite3_stmt* s) const;
+};
+// A prepared statement, finalized when it goes.
+using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
 struct QueryOptions {
   // Refuse statements that would change the database (the tables of a Jet
@@ -37,10 +44,26 @@ class ReadTransaction {
   sqlite3* db_;
 };
 
-// Runs one statement with params bound to its "?" marks in order. Throws
-// DbError for every failure.
+// Prepares one statement (nothing but blanks and semicolons may follow it).
+// Throws DbError.
+Statement prepare_statement(sqlite3* db, const std::string& sql);
+// Whether the statement leaves the database as it is.
+bool is_read_only(sqlite3_stmt* stmt);
+
+// Runs a prepared statement with params bound to its "?" marks in order and
+// keeps its whole result; the statement is reset afterwards, so it can run
+// again. Throws DbError for every failure.
+std::unique_ptr<Recordset> run_statement(sqlite3* db, sqlite3_stmt* stmt,
+                                         const std::vector<std::string>& params,
+                                         const QueryOptions& options);
+
+// prepare_statement and run_statement in one.
 std::unique_ptr<Recordset> run_sqlite_query(sqlite3* db, const std::string& sql,
                                             const std::vector<std::string>& params,
                                             const QueryOptions& options);
+
+// Statements prepared by this process so far (the engine keeps them per
+// connection; tests see from this when one was prepared again).
+long statements_prepared();
 
 }  // namespace cv::db

@@ -1,6 +1,9 @@
 #include "platform/qt/qt_host.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +18,7 @@
 #include <QLockFile>
 #include <QMessageBox>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
@@ -26,8 +30,66 @@
 #include "base/errors.h"
 #include "platform/qt/qt_text.h"
 
+extern char** environ;
+
 namespace cv {
 namespace {
+
+// A descriptor that becomes readable when the process ends (Linux 5.3 on);
+// -1 where the kernel has none.
+int open_pidfd(long long pid) {
+#ifdef SYS_pidfd_open
+  return static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0));
+#else
+  return -1;
+#endif
+}
+
+ProgramEnd end_of(int status) {
+  if (WIFSIGNALED(status)) return {true, WTERMSIG(status)};
+  return {false, WIFEXITED(status) ? WEXITSTATUS(status) : 0};
+}
+
+// Spawn attributes: a session of its own, and the signal mask and
+// dispositions of a fresh process.
+class SpawnAttributes {
+ public:
+  SpawnAttributes() {
+    posix_spawnattr_init(&attr_);
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attr_, &none);
+    posix_spawnattr_setsigdefault(&attr_, &all);
+    posix_spawnattr_setflags(&attr_,
+                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  }
+  ~SpawnAttributes() { posix_spawnattr_destroy(&attr_); }
+  SpawnAttributes(const SpawnAttributes&) = delete;
+  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+  const posix_spawnattr_t* get() const { return &attr_; }
+
+ private:
+  posix_spawnattr_t attr_;
+};
+
+// Standard input from /dev/null (a program waiting for input would never
+// end), and the working directory.
+class SpawnActions {
+ public:
+  explicit SpawnActions(const std::string& working_dir) {
+    posix_spawn_file_actions_init(&actions_);
+    posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0);
+    if (!working_dir.empty()) posix_spawn_file_actions_addchdir_np(&actions_, working_dir.c_str());
+  }
+  ~SpawnActions() { posix_spawn_file_actions_destroy(&actions_); }
+  SpawnActions(const SpawnActions&) = delete;
+  SpawnActions& operator=(const SpawnActions&) = delete;
+  const posix_spawn_file_actions_t* get() const { return &actions_; }
+
+ private:
+  posix_spawn_file_actions_t actions_;
+};
 
 std::string env_or(const char* name, const std::string& fallback) {
   const char* v = std::getenv(name);
@@ -119,13 +181,18 @@ void QtHost::beep() {
   QApplication::beep();
 }
 
-// Handles whatever events are pending and then waits a short moment for
-// more, so a polling wait keeps the window responsive without spinning.
+// Handles the pending events, or waits for the next one: a started
+// program's end is one (its watch), so the model-run wait wakes as soon as
+// the model has ended, and at once for every window event in between. A
+// caller that waits for something else still gets control back within a
+// tenth of a second.
 void QtHost::process_events() {
-  QCoreApplication::processEvents(QEventLoop::AllEvents);
-  QEventLoop pause;
-  QTimer::singleShot(20, &pause, &QEventLoop::quit);
-  pause.exec();
+  if (!wake_) {
+    wake_ = std::make_unique<QTimer>();
+    wake_->setSingleShot(true);
+  }
+  wake_->start(100);
+  QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 void QtHost::end_process(int code) {
@@ -179,27 +246,88 @@ bool QtHost::other_copy_running() {
   return *other_copy_;
 }
 
+// What tells the event loop that a started program has ended: its pidfd
+// through a socket notifier, or where the kernel has no pidfd a timer that
+// looks every 50 ms (an event each time, so the wait never blocks for good).
+struct QtHost::ChildWatch {
+  int pidfd = -1;
+  std::unique_ptr<QSocketNotifier> notifier;
+  std::unique_ptr<QTimer> timer;
+  ~ChildWatch() {
+    notifier.reset();
+    if (pidfd >= 0) ::close(pidfd);
+  }
+};
+
 long long QtHost::start_program(const std::string& program, const std::vector<std::string>& args,
                                 const std::string& working_dir) {
-  QStringList qargs;
-  for (const auto& a : args) qargs << QString::fromStdString(a);
-  qint64 pid = 0;
-  if (!QProcess::startDetached(QString::fromStdString(program), qargs,
-                               QString::fromStdString(working_dir), &pid))
+  std::vector<std::string> words{program};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  const SpawnActions actions(working_dir);
+  const SpawnAttributes attributes;
+  pid_t pid = 0;
+  // A name without a directory is looked for on PATH, as a shell would.
+  const auto spawn = program.find('/') == std::string::npos ? ::posix_spawnp : ::posix_spawn;
+  if (program.empty() ||
+      spawn(&pid, program.c_str(), actions.get(), attributes.get(), argv.data(), environ) != 0)
     throw HostError(err::file_not_found);
+  watch(pid);
   return pid;
 }
 
+void QtHost::watch(long long pid) {
+  auto w = std::make_unique<ChildWatch>();
+  w->pidfd = open_pidfd(pid);
+  if (w->pidfd >= 0) {
+    w->notifier = std::make_unique<QSocketNotifier>(w->pidfd, QSocketNotifier::Read);
+    QObject::connect(w->notifier.get(), &QSocketNotifier::activated, [this, pid] { reap(pid); });
+  } else {
+    w->timer = std::make_unique<QTimer>();
+    QObject::connect(w->timer.get(), &QTimer::timeout, [this, pid] { reap(pid); });
+    w->timer->start(50);
+  }
+  watches_[pid] = std::move(w);
+}
+
+// Collects the ended child and its status; nothing while it still runs.
+void QtHost::reap(long long pid) {
+  const auto it = watches_.find(pid);
+  if (it == watches_.end()) return;
+  int status = 0;
+  const pid_t r = ::waitpid(static_cast<pid_t>(pid), &status, WNOHANG);
+  if (r == 0) return;
+  if (r == static_cast<pid_t>(pid)) ends_[pid] = end_of(status);
+  // The watch goes once control is back in the event loop: this may run
+  // from its own notifier's signal.
+  if (it->second->notifier) it->second->notifier->setEnabled(false);
+  if (it->second->timer) it->second->timer->stop();
+  QTimer::singleShot(0, [w = std::shared_ptr<ChildWatch>(std::move(it->second))] {});
+  watches_.erase(it);
+}
+
 bool QtHost::is_running(long long pid) {
-  if (pid <= 0) return false;
+  if (pid <= 0 || ends_.count(pid)) return false;
+  if (watches_.count(pid)) {
+    reap(pid);
+    return watches_.count(pid) != 0;
+  }
   int status = 0;
   pid_t r = ::waitpid(static_cast<pid_t>(pid), &status, WNOHANG);
   if (r == static_cast<pid_t>(pid)) return false;  // ended and reaped
   if (r == 0) return true;                         // our child, still running
-  // Not our child (a detached start hands it to the system): ask the kernel,
-  // and count a zombie that its new parent has not reaped yet as ended.
+  // Not our child: ask the kernel, and count a zombie that its parent has
+  // not reaped yet as ended.
   if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM) return false;
   return !is_zombie(pid);
+}
+
+std::optional<ProgramEnd> QtHost::program_end(long long pid) {
+  const auto it = ends_.find(pid);
+  if (it == ends_.end()) return std::nullopt;
+  return it->second;
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // argument list, and the program's directories.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include "platform/host.h"
 
 class QLockFile;
+class QTimer;
 
 namespace cv {
 
@@ -46,6 +48,7 @@ class QtHost : public Host {
   long long start_program(const std::string& program, const std::vector<std::string>& args,
                           const std::string& working_dir) override;
   bool is_running(long long pid) override;
+  std::optional<ProgramEnd> program_end(long long pid) override;
   bool start_editor(const std::string& native_file) override;
 
   // Whether the desktop names a default application for the file (asked
@@ -56,8 +59,17 @@ class QtHost : public Host {
   std::string lock_path() const;
 
  private:
+  struct ChildWatch;
+  void watch(long long pid);
+  void reap(long long pid);
+
   HostDirs dirs_;
   LogChannel log_;
+  // The started programs still running, each watched for its end, and how
+  // those that have ended ended.
+  std::map<long long, std::unique_ptr<ChildWatch>> watches_;
+  std::map<long long, ProgramEnd> ends_;
+  std::unique_ptr<QTimer> wake_;  // bounds the wait of process_events
   int busy_depth_ = 0;
   std::unique_ptr<QLockFile> lock_;
   std::optional<bool> other_copy_;

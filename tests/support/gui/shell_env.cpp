@@ -1,7 +1,10 @@
 #include "support/gui/shell_env.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMenu>
+#include <QTest>
 #include <filesystem>
 #include <sstream>
 
@@ -117,6 +120,17 @@ CVGui& ShellTest::started() {
 
 QAction* find_action(QWidget* window, const std::string& name) {
   return window->findChild<QAction*>(QString::fromStdString(name));
+}
+
+bool choose_by_keys(QWidget* window, Qt::Key menu_key, Qt::Key item_key) {
+  window->show();
+  window->activateWindow();
+  if (!QTest::qWaitForWindowActive(window)) return false;
+  QTest::keyClick(window, menu_key, Qt::AltModifier);
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  if (!menu) return false;
+  QTest::keyClick(menu, item_key);
+  return true;
 }
 
 void process_deferred_deletes() {

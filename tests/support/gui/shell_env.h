@@ -64,6 +64,11 @@ class ShellTest : public ::testing::Test {
 // The window's action with that object name (nullptr when there is none).
 QAction* find_action(QWidget* window, const std::string& name);
 
+// Chooses a menu item as a user does from the keyboard: Alt and the menu's
+// access key open the menu, the item's access key chooses it. False when
+// no menu opened.
+bool choose_by_keys(QWidget* window, Qt::Key menu_key, Qt::Key item_key);
+
 // Deletes the windows closed since the last call.
 void process_deferred_deletes();
 

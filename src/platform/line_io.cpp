@@ -1,4 +1,4 @@
-#include "state/line_io.h"
+#include "platform/line_io.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,25 +8,9 @@
 #include <cstdlib>
 
 #include "base/errors.h"
+#include "platform/fs.h"
 
 namespace cv {
-
-int file_error_number(int errno_value, bool creating) {
-  switch (errno_value) {
-    case ENOENT: return creating ? err::path_not_found : err::file_not_found;
-    case ENOTDIR:
-    case ENAMETOOLONG: return err::path_not_found;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case ETXTBSY: return err::permission_denied;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG: return err::disk_full;
-    case EISDIR: return 75;  // Path/File access error
-    default: return err::io_error;
-  }
-}
 
 namespace {
 constexpr size_t stream_buffer_size = 1 << 16;
@@ -45,18 +29,18 @@ int LineReader::open(const std::string& native_path) {
   // program; anything but an ordinary file (a directory, a pipe, a device
   // that never ends) is refused before a line is read.
   int fd = ::open(native_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return file_error_number(errno, false);
+  if (fd < 0) return file_error_number(errno, FileUse::Reading);
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    return file_error_number(EISDIR, false);
+    return err::path_file_access;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   file_ = ::fdopen(fd, "rb");
   if (!file_) {
     int e = errno;
     ::close(fd);
-    return file_error_number(e, false);
+    return file_error_number(e, FileUse::Reading);
   }
   std::setvbuf(file_, nullptr, _IOFBF, stream_buffer_size);
   return 0;
@@ -68,7 +52,8 @@ bool LineReader::next() {
   errno = 0;
   ssize_t n = ::getline(&buf_, &cap_, file_);
   if (n < 0) {
-    if (std::ferror(file_)) throw HostError(file_error_number(errno ? errno : EIO, false));
+    if (std::ferror(file_))
+      throw HostError(file_error_number(errno ? errno : EIO, FileUse::Reading));
     return false;
   }
   len_ = static_cast<size_t>(n);
@@ -92,30 +77,31 @@ void LineReader::close() {
 
 // ---------------------------------------------------------------- writing
 
-LineWriter::~LineWriter() {
-  if (file_) std::fclose(file_);
+void LineWriter::write_through(std::string_view bytes) {
+  while (!error_ && !bytes.empty()) {
+    ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error_ = file_error_number(n < 0 ? errno : EIO, FileUse::Creating);
+      return;
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
 }
 
-int LineWriter::open(const std::string& native_path) {
-  file_ = std::fopen(native_path.c_str(), "wb");
-  if (!file_) return file_error_number(errno, true);
-  std::setvbuf(file_, nullptr, _IOFBF, stream_buffer_size);
-  error_ = 0;
-  at_line_start_ = true;
-  return 0;
-}
-
-void LineWriter::fail(int errno_value) {
-  if (!error_) error_ = file_error_number(errno_value ? errno_value : EIO, false);
+void LineWriter::flush() {
+  write_through(buffer_);
+  buffer_.clear();
 }
 
 void LineWriter::write_raw(std::string_view bytes) {
-  if (!file_ || error_ || bytes.empty()) return;
-  errno = 0;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
-    fail(errno);
-    return;
-  }
+  if (error_ || bytes.empty()) return;
+  if (buffer_.size() + bytes.size() > stream_buffer_size) flush();
+  // A block larger than the buffer (a very long line) goes through as it is.
+  if (bytes.size() >= stream_buffer_size)
+    write_through(bytes);
+  else
+    buffer_.append(bytes);
   at_line_start_ = bytes.back() == '\n';
 }
 
@@ -125,14 +111,8 @@ void LineWriter::write_line(std::string_view text) {
 }
 
 int LineWriter::finish() {
-  if (!file_) return error_ ? error_ : err::io_error;
-  errno = 0;
-  if (std::fflush(file_) != 0) fail(errno);
-  if (std::ferror(file_)) fail(errno);
-  std::FILE* f = file_;
-  file_ = nullptr;
-  errno = 0;
-  if (std::fclose(f) != 0) fail(errno);
+  if (fd_ < 0 && !error_) error_ = err::io_error;
+  flush();
   return error_;
 }
 

@@ -1,8 +1,8 @@
 // Line-by-line reading and writing of option files. Lines are split at '\n'
 // and handed out with their line end exactly as read, so a copy can be byte
 // for byte; only one line is held in memory at a time. The writer records
-// the first failure of any write, flush or close, so a partial file is never
-// taken for a complete one.
+// the first failure of any write or flush, so a partial file is never taken
+// for a complete one.
 #pragma once
 
 #include <cstdio>
@@ -10,10 +10,6 @@
 #include <string_view>
 
 namespace cv {
-
-// The run time's number for a failed file operation (errno). creating: the
-// file was being created, so a missing component is "Path not found".
-int file_error_number(int errno_value, bool creating);
 
 class LineReader {
  public:
@@ -42,15 +38,14 @@ class LineReader {
   size_t len_ = 0;
 };
 
+// Writes through an open descriptor that it does not own (the temporary
+// file of a FileReplacement), in blocks of its own buffer.
 class LineWriter {
  public:
-  LineWriter() = default;
-  ~LineWriter();
+  explicit LineWriter(int fd) : fd_(fd) {}
   LineWriter(const LineWriter&) = delete;
   LineWriter& operator=(const LineWriter&) = delete;
 
-  // Creates (or empties) the file. Returns 0, or the failure's number.
-  int open(const std::string& native_path);
   // Writes bytes as they are.
   void write_raw(std::string_view bytes);
   // Writes text followed by carriage return and line feed.
@@ -60,13 +55,15 @@ class LineWriter {
   // The number of the first failure, 0 while every write succeeded.
   int error_number() const { return error_; }
   bool failed() const { return error_ != 0; }
-  // Flushes and closes the file; returns the number of the first failure
-  // of the whole write, 0 when everything reached the file.
+  // Writes what is buffered; returns the number of the first failure of
+  // the whole write, 0 when everything reached the file.
   int finish();
 
  private:
-  void fail(int errno_value);
-  std::FILE* file_ = nullptr;
+  void write_through(std::string_view bytes);
+  void flush();
+  int fd_;
+  std::string buffer_;
   int error_ = 0;
   bool at_line_start_ = true;
 };

@@ -1,4 +1,4 @@
-#include "shell/text_file_index.h"
+#include "platform/text_file_index.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
