@@ -6,6 +6,7 @@
 #include <QAction>
 #include <filesystem>
 
+#include "platform/file_chooser.h"
 #include "shell/config.h"
 #include "base/errors.h"
 #include "base/text.h"
