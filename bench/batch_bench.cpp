@@ -282,9 +282,7 @@ void WindowLatency(benchmark::State& state) {
   std::unique_ptr<ReportsDb> db = make_reports_db();
   class NoShell : public ShellHooks {
    public:
-    void select_option_file() override {}
     void show_status() override {}
-    void set_caption(const std::string&) override {}
   } shell;
   Services sv{s, host, *db, shell};
 

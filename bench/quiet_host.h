@@ -41,12 +41,10 @@ class QuietHost : public Host {
   LogChannel log;
 };
 
-// A selection of another option file behaves as a cancel.
+// No main window: no status display to refresh.
 class NoShell : public ShellHooks {
  public:
-  void select_option_file() override { throw HostError(err::dialog_cancelled); }
   void show_status() override {}
-  void set_caption(const std::string&) override {}
 };
 
 }  // namespace cv::bench

@@ -61,9 +61,7 @@ class QuietHost : public cv::Host {
 
 class QuietShell : public cv::ShellHooks {
  public:
-  void select_option_file() override {}
   void show_status() override {}
-  void set_caption(const std::string&) override {}
 };
 
 QApplication& app() {

@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/host.h"
 #include "base/errors.h"
+#include "platform/host.h"
 #include "state/lookup_queries.h"
 #include "state/option_reader.h"
 #include "state/option_writer.h"
@@ -56,17 +56,23 @@ struct Run {
   cv::test::FakeReportsDb db;
   cv::test::FakeShell shell;
   cv::Services sv{s, host, db, shell};
+  bool refused = false;  // the first read wanted another file
 
   explicit Run(const std::string& dir) {
     s.model_dir = s.opt_dir = dir;
-    shell.services = &sv;
     program_lookups(db);
   }
-  // Reads dir/name; false when the program ended (or a failure escaped).
-  bool read(const std::string& name) {
+  // Reads dir/name; when the reader refuses it and `instead` is given, the
+  // user picks that file, which is read in its place (a second refusal and
+  // the user gives up). False when the program ended (or a failure escaped).
+  bool read(const std::string& name, const std::string& instead = "") {
     s.opt_file = name;
     try {
-      cv::read_option_file(sv);
+      refused = cv::read_option_file(sv).another_file_wanted();
+      if (refused && !instead.empty()) {
+        s.opt_file = instead;
+        cv::read_option_file(sv);
+      }
       return true;
     } catch (const cv::ProcessEnded&) {
     } catch (const cv::HostError&) {
@@ -92,9 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   Run run(dir);
   run.s.case_insensitive_fs = flags & 1;
-  if (flags & 2) run.shell.pick(dir, (flags & 4) ? "valid.opt" : "in.opt");
+  const std::string instead = (flags & 2) ? ((flags & 4) ? "valid.opt" : "in.opt") : "";
   // Read to its end: no fatal error and no request for another file.
-  const bool first_ok = run.read("in.opt") && run.shell.selects == 0;
+  const bool first_ok = run.read("in.opt", instead) && !run.refused;
 
   // Save what was read, with the input (or the file the user picked
   // instead) as the template.

@@ -62,24 +62,10 @@ class ReadingHost : public Host {
   LogChannel log_;  // never opened: the reader's log lines are dropped
 };
 
-// No one picks another file: the reader's request for one counts as a
-// cancel, and marks the file as one that cannot be run.
+// No main window: no status display to refresh.
 class ReadingShell : public ShellHooks {
  public:
-  explicit ReadingShell(const ReadingHost& host) : host_(host) {}
-  void select_option_file() override {
-    if (reason.empty() && !host_.messages.empty()) reason = host_.messages.back().text;
-    asked = true;
-    throw HostError(err::dialog_cancelled);
-  }
   void show_status() override {}
-  void set_caption(const std::string&) override {}
-
-  bool asked = false;
-  std::string reason;
-
- private:
-  const ReadingHost& host_;
 };
 
 std::string native_of(const std::string& path_text) {
@@ -116,12 +102,6 @@ std::string region_text(const Scenario& s) {
   if (n > shown) text += " and " + std::to_string(n - shown) + " more";
   if (n == 0) text = "no regions";
   return text;
-}
-
-bool starts_with_text(const std::vector<ReaderMessage>& messages, const char* prefix) {
-  for (const auto& m : messages)
-    if (starts_with(m.text, prefix)) return true;
-  return false;
 }
 
 std::string display(const std::string& native) {
@@ -187,15 +167,16 @@ Run read_run(const std::string& option_file, const ModelSetup& model, ReportsDb&
   s.data_dir = model.data_dir;
   s.case_insensitive_fs = model.case_insensitive_fs;
   fsys::path p(r.option_file);
-  s.opt_dir = s.saved_opt_dir = path_text(p.parent_path().string());
-  s.opt_file = s.saved_opt_file = path_text(p.filename().string());
+  s.opt_dir = path_text(p.parent_path().string());
+  s.opt_file = path_text(p.filename().string());
 
   ReadingHost host;
-  ReadingShell shell(host);
+  ReadingShell shell;
   Services sv{s, host, db, shell};
   bool ended = false;
+  ReadOutcome outcome;
   try {
-    read_option_file(sv);
+    outcome = read_option_file(sv);
   } catch (const ProcessEnded&) {
     ended = true;
   } catch (const std::exception& e) {
@@ -207,11 +188,10 @@ Run read_run(const std::string& option_file, const ModelSetup& model, ReportsDb&
     // a failure the reader did not handle itself
   } else if (ended) {
     r.problem = r.messages.empty() ? "the reader ended the program" : r.messages.back().text;
-  } else if (shell.asked) {
-    r.problem = shell.reason.empty() ? "not an option file" : shell.reason;
-  } else if (starts_with_text(r.messages, "Cannot find options file") ||
-             starts_with_text(r.messages, "Read options error")) {
-    r.problem = r.messages.front().text;
+  } else if (outcome.result != ReadResult::read) {
+    // A file the program would refuse (no one picks another one here), or
+    // one that could not be read: the message the reader showed says why.
+    r.problem = outcome.message;
   } else if (s.msg_file_name.empty()) {
     r.problem = "/RUNFILES/ names no MESSAGE file";
   } else if (s.out_data_name.empty()) {

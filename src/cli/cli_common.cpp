@@ -5,9 +5,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/fs.h"
-#include "state/option_reader.h"
 #include "base/text.h"
+#include "platform/fs.h"
 
 namespace cv::cli {
 
@@ -165,11 +164,8 @@ Session::Session(const Arguments& args, bool echo)
   state.case_insensitive_fs = args.case_insensitive;
 }
 
-void Session::read() {
-  // A cancelled selection restores these: FILE stays the current file.
-  state.saved_opt_dir = state.opt_dir;
-  state.saved_opt_file = state.opt_file;
-  read_option_file(services);
+ReadOutcome Session::read() {
+  return read_option_file(services);
 }
 
 }  // namespace cv::cli

@@ -9,6 +9,7 @@
 
 #include "cli/console_host.h"
 #include "platform/reports_db.h"
+#include "state/option_reader.h"
 #include "state/scenario.h"
 #include "state/services.h"
 
@@ -97,9 +98,10 @@ class Session {
   // Throws CliError. echo: print messages on stderr as they are raised.
   Session(const Arguments& args, bool echo);
 
-  // Reads FILE as the program's reader does. A selection of another file
-  // that the reader asks for behaves as a cancelled one and keeps FILE.
-  void read();
+  // Reads FILE as the program's reader does. When the reader wants another
+  // file there is no one to choose it: FILE stays the file read, as after a
+  // cancelled choice.
+  ReadOutcome read();
 
  private:
   std::string file_native_;  // checked first, so a missing FILE is the first error

@@ -127,8 +127,4 @@ bool ConsoleHost::start_editor(const std::string&) {
   throw HostError(err::file_not_found, "cv-opt starts no programs");
 }
 
-void ConsoleShellHooks::select_option_file() {
-  throw HostError(err::dialog_cancelled);
-}
-
 }  // namespace cv::cli

@@ -55,13 +55,10 @@ class ConsoleHost : public Host {
   LogChannel log_;
 };
 
-// The main window's hooks as cv-opt has them: there is no one to pick
-// another option file, so a selection behaves as a cancelled one.
+// cv-opt has no main window: no status display to refresh.
 class ConsoleShellHooks : public ShellHooks {
  public:
-  void select_option_file() override;
   void show_status() override {}
-  void set_caption(const std::string&) override {}
 };
 
 // "short date, blank, time" of the C locale ("12/24/26 09:30:00"), local time.

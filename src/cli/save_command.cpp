@@ -104,7 +104,14 @@ int save_main(int argc, char** argv) {
   if (same_file(target, session.file_native()))
     throw CliError("OUT must differ from FILE: " + *args.out + " names the same file as " +
                    args.file);
-  session.read();
+  // A file the program would not take (it would ask for another one) or
+  // could not read to its end is no template: OUT is not written.
+  ReadOutcome read = session.read();
+  if (read.another_file_wanted())
+    throw CliError("nothing written to " + *args.out + ": the program would ask for another " +
+                   "option file than " + args.file);
+  if (read.result != ReadResult::read)
+    throw CliError("nothing written to " + *args.out + ": " + args.file + " could not be read");
   apply_state_json(patch, session.state);
   write_out(session, *args.out, target);
   return exit_ok;

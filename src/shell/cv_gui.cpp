@@ -26,7 +26,6 @@
 #include "dialogs/scenario/period.h"
 #include "dialogs/scenario/region.h"
 #include "dialogs/scenario/sources.h"
-#include "platform/busy_pointer.h"
 #include "platform/file_chooser.h"
 #include "platform/fs.h"
 #include "platform/host.h"
@@ -306,22 +305,22 @@ void CVGui::open_recent(const QString& native_file) {
     fill_recent_menu();
     return;
   }
-  const bool read = file_command(0, [this, native_file] {
+  bool read = false;
+  const bool done = file_command(0, [this, native_file, &read] {
     const std::string chosen = path_text(native_file.toStdString());
-    s_.opt_file = file_part(chosen);
-    s_.opt_dir = chosen_dir(chosen);
-    BusyPointer busy(host_);
-    read_option_file(sv_);
+    const OptionFileName previous = current_file();
+    make_current({file_part(chosen), chosen_dir(chosen)});
+    read = read_option_files(previous);
   });
-  if (read) remember_option_file();
+  if (done && read) remember_option_file();
 }
 
 void CVGui::Fini() {
   fini(host_);
 }
 
-void CVGui::set_caption(const std::string& caption) {
-  setWindowTitle(to_qt(caption));
+void CVGui::update_caption() {
+  setWindowTitle(to_qt(main_caption(s_.opt_file)));
 }
 
 void CVGui::show_status() {

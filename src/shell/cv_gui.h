@@ -12,6 +12,7 @@
 #include <string>
 
 #include "shell/model_run.h"
+#include "state/option_reader.h"
 #include "state/option_writer.h"
 #include "state/services.h"
 
@@ -58,10 +59,16 @@ class CVGui : public QMainWindow, public ShellHooks, public RunObserver {
   // HostError when the file could not be saved; the old file is then intact.
   void Update_DefaultOption_File();
 
+  // File > Open: lets the user pick an option file and reads it, and
+  // another one while the reader refuses the file picked. A cancel of the
+  // first pick is thrown as HostError; a file that cannot be opened leaves
+  // the current file as it was. True when the file now current was read.
+  bool select_option_file();
+  // The caption names the current option file; set after every read and save.
+  void update_caption();
+
   // ShellHooks
-  void select_option_file() override;
   void show_status() override;
-  void set_caption(const std::string& caption) override;
 
   // The File commands, as their menu items run them.
   void file_open();
@@ -197,6 +204,25 @@ class CVGui : public QMainWindow, public ShellHooks, public RunObserver {
   void show_first_start_dialog(bool save, const std::string& title, const std::string& filter,
                                const std::string& init_dir, const std::string& cancel_text,
                                const std::string& cancel_title);
+
+  // The option file's name and directory, as opt_file and opt_dir hold them.
+  struct OptionFileName {
+    std::string file, dir;
+  };
+  OptionFileName current_file() const;
+  void make_current(const OptionFileName& name);
+  // Reads opt_dir/opt_file and, while the reader refuses the file, lets the
+  // user choose another one. previous: what becomes current again when the
+  // file cannot be opened. True when the file now current was read.
+  bool read_option_files(const OptionFileName& previous);
+  ReadOutcome read_current_file();
+  // The chooser for an option file: the File command's title and the
+  // current name; the choice becomes opt_file and opt_dir. Throws HostError
+  // on a cancel.
+  void choose_option_file();
+  // The same for a file wanted instead of a refused one; false when the
+  // user cancels, and the names then stay as they are.
+  bool choose_another_file();
 
   // Runs a File command with the File command settings and its failure
   // handling (step: the number logged on failure).

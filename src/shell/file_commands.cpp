@@ -53,7 +53,9 @@ bool CVGui::file_command(int step, const std::function<void()>& command) {
 }
 
 void CVGui::file_open() {
-  if (file_command(0, [this] { select_option_file(); })) remember_option_file();
+  bool read = false;
+  if (file_command(0, [this, &read] { read = select_option_file(); }) && read)
+    remember_option_file();
 }
 
 void CVGui::file_save() {
@@ -100,25 +102,77 @@ void CVGui::file_save_as() {
     s_.saved_opt_dir = s_.opt_dir;
     s_.opt_file = s_.out_opt_file;
     s_.opt_dir = s_.out_opt_dir;
-    set_caption(main_caption(s_.opt_file));
+    update_caption();
     show_status();
     saved_elsewhere = true;
   });
   if (done && saved_elsewhere) remember_option_file();
 }
 
-void CVGui::select_option_file() {
-  // A cancel always fails here: the reader, which calls this after a read
-  // failure, then goes back to the file it had; a cancel that returned
-  // normally would read the rejected file again and again.
+bool CVGui::select_option_file() {
+  const OptionFileName previous = current_file();
+  choose_option_file();
+  return read_option_files(previous);
+}
+
+CVGui::OptionFileName CVGui::current_file() const {
+  return {s_.opt_file, s_.opt_dir};
+}
+
+void CVGui::make_current(const OptionFileName& name) {
+  s_.opt_file = name.file;
+  s_.opt_dir = name.dir;
+}
+
+void CVGui::choose_option_file() {
+  // A cancel always fails here, so that it is told from a choice.
   maindlg_.CancelError = true;
   maindlg_.DialogTitle = "Select new option file ";
   maindlg_.FileName = s_.opt_file;
   maindlg_.ShowOpen();
-  s_.opt_file = maindlg_.FileTitle;
-  s_.opt_dir = chosen_dir(maindlg_.FileName);
+  make_current({maindlg_.FileTitle, chosen_dir(maindlg_.FileName)});
+}
+
+bool CVGui::choose_another_file() {
+  try {
+    choose_option_file();
+    return true;
+  } catch (const HostError&) {
+    return false;
+  }
+}
+
+ReadOutcome CVGui::read_current_file() {
   BusyPointer busy(host_);
-  read_option_file(sv_);
+  return read_option_file(sv_);
+}
+
+// A refused file asks for another one until the user picks one that reads
+// or gives up. Giving up goes back to the names Save as kept (when there
+// are none the user is asked once more); the values read from the refused
+// file stay. A file that cannot be opened changes nothing: it is as if it
+// had not been chosen.
+bool CVGui::read_option_files(const OptionFileName& previous) {
+  ReadOutcome outcome = read_current_file();
+  if (outcome.result == ReadResult::not_opened) {
+    make_current(previous);
+    return false;
+  }
+  while (outcome.another_file_wanted()) {
+    const OptionFileName refused = current_file();
+    if (!choose_another_file()) {
+      make_current({s_.saved_opt_file, s_.saved_opt_dir});
+      if (!s_.opt_file.empty() || !choose_another_file()) break;
+    }
+    ReadOutcome next = read_current_file();
+    if (next.result == ReadResult::not_opened)
+      make_current(refused);  // and the user is asked again
+    else
+      outcome = next;
+  }
+  update_caption();
+  show_status();
+  return outcome.result == ReadResult::read;
 }
 
 void CVGui::Update_DefaultOption_File() {
@@ -126,7 +180,7 @@ void CVGui::Update_DefaultOption_File() {
     BusyPointer busy(host_);
     write_through_temp(s_.opt_dir, s_.opt_file);
   }
-  set_caption(main_caption(s_.opt_file));
+  update_caption();
 }
 
 // The new file is written beside the target under a temporary name and

@@ -6,7 +6,6 @@
 
 #include "base/errors.h"
 #include "base/text.h"
-#include "platform/busy_pointer.h"
 #include "platform/file_chooser.h"
 #include "platform/fs.h"
 #include "platform/host.h"
@@ -77,12 +76,9 @@ void CVGui::run_startup_steps() {
   update_program_items();
   // The option file is read before the window appears, so that the window
   // comes up with it read and without the busy pointer of a long read.
-  {
-    BusyPointer busy(host_);
-    set_caption(main_caption(s_.opt_file));
-    s_.opt_dir = s_.model_dir;
-    read_option_file(sv_);
-  }
+  update_caption();
+  s_.opt_dir = s_.model_dir;
+  read_option_files(current_file());
   show();
   remember_option_file();
   // This host starts the core model directly.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,8 +10,8 @@
 #include "base/text.h"
 #include "platform/fs.h"
 #include "platform/host.h"
-#include "platform/reports_db.h"
 #include "platform/line_io.h"
+#include "platform/reports_db.h"
 #include "state/lookup_queries.h"
 #include "state/option_text.h"
 #include "state/packets.h"
@@ -21,17 +22,23 @@
 namespace cv {
 namespace {
 
-// Thrown when the read is to end early: the user has been asked for another
-// option file, which has been read in its place or whose choice was
-// cancelled.
-struct ReadEnded {};
-
 struct ReadContext {
   Services& sv;
   Scenario& s;
   LineReader& in;
   int invalid_sccs = 0;  // invalid codes of /SOURCE CATEGORY/ seen in this read
+  // Set when the file is refused while it is read: the read stops there.
+  std::optional<ReadOutcome> refused;
 };
+
+ReadOutcome refusal(Refusal why, std::string message, const Packet* missing = nullptr) {
+  ReadOutcome r;
+  r.result = ReadResult::another_file_wanted;
+  r.refusal = why;
+  r.missing = missing;
+  r.message = std::move(message);
+  return r;
+}
 
 void plain_message(ReadContext& c, const std::string& text) {
   c.sv.host.message(text, MsgKind::Plain, c.s.app_title);
@@ -42,29 +49,6 @@ void plain_message(ReadContext& c, const std::string& text) {
   plain_message(c, text);
   c.in.close();
   fini(c.sv.host);
-}
-
-// Lets the user pick another option file, which the main window reads at
-// once. Returns after a successful pick. A cancel restores the names saved
-// by Save as; then, or after asking once more when there is no saved name,
-// the status display is refreshed and the read ends.
-void select_another_file(Services& sv) {
-  Scenario& s = sv.state;
-  try {
-    sv.shell.select_option_file();
-    return;
-  } catch (const HostError&) {
-  }
-  s.opt_file = s.saved_opt_file;
-  s.opt_dir = s.saved_opt_dir;
-  if (s.opt_file.empty()) {
-    try {
-      sv.shell.select_option_file();
-    } catch (const HostError&) {
-    }
-  }
-  sv.shell.show_status();
-  throw ReadEnded{};
 }
 
 // ---------------------------------------------------------------- /RUNFILES/
@@ -277,13 +261,12 @@ void invalid_scc(ReadContext& c, const std::string& code) {
                  MsgKind::Information, c.s.app_title);
     return;
   }
-  host.message(
-      "It appears the /SOURCE CATEGORY/ Packet is corrupt.\nPerhaps the /END/ keyword is missing.",
-      MsgKind::Information, c.s.app_title);
-  // The file picked instead has been read completely; nothing more of this
-  // one may overwrite it.
-  select_another_file(c.sv);
-  throw ReadEnded{};
+  std::string text =
+      "It appears the /SOURCE CATEGORY/ Packet is corrupt.\nPerhaps the /END/ keyword is missing.";
+  host.message(text, MsgKind::Information, c.s.app_title);
+  // Nothing more of this file is read: the rest would only overwrite the
+  // file chosen in its place.
+  c.refused = refusal(Refusal::corrupt_sources, std::move(text));
 }
 
 void look_up_source(ReadContext& c, const std::string& code) {
@@ -304,7 +287,7 @@ void read_sources_packet(ReadContext& c) {
   open_reports_db(s, c.sv.host, c.sv.db);
   ReportsDbGuard guard(c.sv.db);
   s.sources_active = true;
-  while (c.in.next()) {
+  while (!c.refused && c.in.next()) {
     std::string_view line = c.in.text();
     if (starts_with(upper(trim_left(line)), "/END/")) break;
     std::string code = trim_left(line.size() > 20 ? line.substr(20, 20) : std::string_view());
@@ -395,7 +378,7 @@ PacketReader reader_of(PacketId id) {
 }
 
 void scan_packets(ReadContext& c) {
-  while (c.in.next()) {
+  while (!c.refused && c.in.next()) {
     std::string_view line = c.in.text();
     // Every packet name begins with "/": other lines need no closer look.
     size_t first = line.find_first_not_of(' ');
@@ -419,25 +402,25 @@ bool any_packet_found(const Scenario& s) {
   return false;
 }
 
-// False when the file was no option file at all (another one has then been
-// picked and read).
-bool check_packets(Services& sv, const std::string& full_path) {
+// The refusal of a file that is no option file or lacks a mandatory
+// packet (the first one missing in the order of the table); nullopt when
+// the file passes.
+std::optional<ReadOutcome> check_packets(Services& sv, const std::string& full_path) {
   Scenario& s = sv.state;
   if (!any_packet_found(s)) {
-    sv.host.message("No packets found in the file: " + full_path +
-                        "\nIt appears that this file is not a CALVANE options file.",
-                    MsgKind::Exclamation, s.app_title);
-    select_another_file(sv);
-    return false;
+    std::string text = "No packets found in the file: " + full_path +
+                       "\nIt appears that this file is not a CALVANE options file.";
+    sv.host.message(text, MsgKind::Exclamation, s.app_title);
+    return refusal(Refusal::no_packets, std::move(text));
   }
   for (const Packet& p : packets) {
     if (!p.mandatory || s.*p.found) continue;
-    sv.host.message(std::string("Cannot find the ") + p.name +
-                        " packet in the options file.\nThe options file is corrupted.",
-                    MsgKind::Exclamation, s.app_title);
-    select_another_file(sv);
+    std::string text = std::string("Cannot find the ") + p.name +
+                       " packet in the options file.\nThe options file is corrupted.";
+    sv.host.message(text, MsgKind::Exclamation, s.app_title);
+    return refusal(Refusal::missing_packet, std::move(text), &p);
   }
-  return true;
+  return std::nullopt;
 }
 
 void apply_defaults(Scenario& s) {
@@ -446,49 +429,65 @@ void apply_defaults(Scenario& s) {
   if (!s.has_stage2) s.stage2str = no_stage2_control;
 }
 
-void read_file(Services& sv, LineReader& in, const std::string& full_path) {
-  Scenario& s = sv.state;
-  ReadContext c{sv, s, in};
-  scan_packets(c);
-  in.close();
-  if (!check_packets(sv, full_path)) return;
-  apply_defaults(s);
-  sv.shell.set_caption(main_caption(s.opt_file));
-  sv.shell.show_status();
-}
-
-void read_option_file_through(Services& sv) {
-  Scenario& s = sv.state;
+// A read starts afresh once the file is open: the found flags, the
+// sources and whether Stage II is in effect come from this file alone.
+void begin_read(Scenario& s) {
   s.sources.clear();
   clear_found_flags(s);
   s.stage2_active = false;
+}
 
+ReadOutcome read_file(Services& sv, LineReader& in, const std::string& full_path) {
+  Scenario& s = sv.state;
+  ReadContext c{sv, s, in, 0, std::nullopt};
+  scan_packets(c);
+  in.close();
+  if (c.refused) return *c.refused;
+  if (auto refused = check_packets(sv, full_path)) return *refused;
+  apply_defaults(s);
+  return ReadOutcome{};
+}
+
+ReadOutcome not_read(ReadResult result, std::string message) {
+  ReadOutcome r;
+  r.result = result;
+  r.message = std::move(message);
+  return r;
+}
+
+ReadOutcome read_option_file_through(Services& sv) {
+  Scenario& s = sv.state;
   const std::string full_path = join_path(s.opt_dir, s.opt_file);
   LineReader in;
+  bool opened = false;
   try {
     auto native = native_path(full_path);
     int failure = native ? in.open(*native) : err::path_not_found;
     if (failure == err::file_not_found || failure == err::path_not_found) {
-      sv.host.message("Cannot find options file: " + lower(full_path), MsgKind::Plain, s.app_title);
-      return;
+      std::string text = "Cannot find options file: " + lower(full_path);
+      sv.host.message(text, MsgKind::Plain, s.app_title);
+      return not_read(ReadResult::not_opened, std::move(text));
     }
     if (failure) throw HostError(failure);
-    read_file(sv, in, full_path);
-  } catch (const ReadEnded&) {
+    opened = true;
+    begin_read(s);
+    return read_file(sv, in, full_path);
   } catch (const HostError& e) {
-    sv.host.message("Read options error " + e.text() + std::to_string(e.number()), MsgKind::Plain,
-                    s.app_title);
+    std::string text = "Read options error " + e.text() + std::to_string(e.number());
+    sv.host.message(text, MsgKind::Plain, s.app_title);
+    return not_read(opened ? ReadResult::failed : ReadResult::not_opened, std::move(text));
   }
 }
 
 }  // namespace
 
-void read_option_file(Services& outer) {
+ReadOutcome read_option_file(Services& outer) {
   // Every lookup of this read goes through one opening of the database.
   ReportsDbForRead db(outer.db);
   Services sv{outer.state, outer.host, db, outer.shell};
-  read_option_file_through(sv);
+  ReadOutcome outcome = read_option_file_through(sv);
   db.end(sv.state, sv.host);
+  return outcome;
 }
 
 }  // namespace cv

@@ -1,8 +1,6 @@
 // What the scenario code reaches of the rest of the program: the host, the
-// reports database engine and the main window's hooks.
+// reports database engine and the main window's status display.
 #pragma once
-
-#include <string>
 
 namespace cv {
 
@@ -10,16 +8,12 @@ class Host;
 class ReportsDb;
 struct Scenario;
 
-// Operations of the main window that the option file reader calls.
+// What the dialogs and the model run refresh in the main window.
 class ShellHooks {
  public:
   virtual ~ShellHooks() = default;
-  // Lets the user pick another option file and reads it. A cancel (or any
-  // failure) is thrown as HostError; the reader then restores
-  // saved_opt_file/saved_opt_dir.
-  virtual void select_option_file() = 0;
+  // Rebuilds the status text (run title, message and output files).
   virtual void show_status() = 0;
-  virtual void set_caption(const std::string& caption) = 0;
 };
 
 struct Services {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "cli/cv_opt_fixture.h"
 
@@ -223,6 +224,55 @@ TEST_F(SaveTest, AReaderThatEndsTheProgramWritesNothing) {
   EXPECT_EQ(r.err, "Runfile descriptor not found NO SUCH THI\n");
   EXPECT_FALSE(exists(out));
 }
+
+// A file the program refuses (it would ask the user for another one) is no
+// template: nothing is written, OUT is left as it was, and the status is 1.
+struct RefusedCase {
+  const char* name;
+  std::function<std::vector<std::string>(std::vector<std::string>)> edit;
+  const char* message;  // the start of the reader's message
+};
+
+std::vector<std::string> invalid_sources(std::vector<std::string> lines) {
+  std::vector<std::string> packet{"/SOURCE CATEGORY/"};
+  for (int i = 0; i < 6; ++i)
+    packet.push_back("                   :99999" + std::to_string(10000 + i));
+  packet.push_back("/END/");
+  return replace_packet(std::move(lines), "/SOURCE CATEGORY/", packet);
+}
+
+const RefusedCase refused_cases[] = {
+    {"NoPackets",
+     [](auto) {
+       return std::vector<std::string>{"Written by somebody", "notes"};
+     },
+     "No packets found in the file: "},
+    {"MissingPeriod", [](auto l) { return replace_packet(l, "/PERIOD/", {}); },
+     "Cannot find the /PERIOD/ packet in the options file."},
+    {"CorruptSources", invalid_sources, "It appears the /SOURCE CATEGORY/ Packet is corrupt."},
+};
+
+class SaveRefused : public SaveTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(SaveRefused, WritesNothingAndFailsWithTheReadersMessage) {
+  write_opt(GetParam().edit(base_lines(model)));
+  write_file(out, "old contents\r\n");
+  RunResult r = run_cv_opt({"save", opt, "--out", out}, dir.path(), fixed_time);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_THAT(r.err, HasSubstr(GetParam().message));
+  EXPECT_THAT(r.err,
+              HasSubstr("cv-opt: nothing written to " + out +
+                        ": the program would ask for another option file than " + opt + "\n"));
+  EXPECT_LT(r.err.find(GetParam().message), r.err.find("cv-opt: nothing written"));
+  EXPECT_EQ(read_file(out), "old contents\r\n");
+  std::vector<std::string> names;
+  for (const auto& e : fsys::directory_iterator(dir.path())) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"model", "out.opt"})) << "no temporary file left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SaveRefused, ::testing::ValuesIn(refused_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ------------------------------------------------------------ letter case
 

@@ -23,9 +23,7 @@ namespace {
 
 class NoShell : public ShellHooks {
  public:
-  void select_option_file() override {}
   void show_status() override { ++status_shown; }
-  void set_caption(const std::string&) override {}
   int status_shown = 0;
 };
 

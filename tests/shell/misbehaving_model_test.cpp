@@ -27,12 +27,10 @@ namespace {
 
 class StatusShell : public ShellHooks {
  public:
-  void select_option_file() override {}
   void show_status() override {
     ++shown;
     if (on_status) on_status();
   }
-  void set_caption(const std::string&) override {}
   int shown = 0;
   std::function<void()> on_status;
 };

@@ -7,9 +7,9 @@
 #include <functional>
 
 #include "base/errors.h"
+#include "base/text.h"
 #include "state/scenario.h"
 #include "state/services.h"
-#include "base/text.h"
 #include "support/fake_reports_db.h"
 #include "support/process_host.h"
 #include "support/recording_host.h"
@@ -23,12 +23,10 @@ namespace fs = std::filesystem;
 // The main window's hooks as the model run sees them.
 class RecordingShell : public ShellHooks {
  public:
-  void select_option_file() override {}
   void show_status() override {
     ++status_shown;
     if (on_status) on_status();
   }
-  void set_caption(const std::string&) override {}
   int status_shown = 0;
   std::function<void()> on_status;
 };

@@ -48,7 +48,6 @@ struct Reading {
     load_state_table(s);
     test::write_file(dir.file("hostile.opt"), hostile_option_file());
     Services sv{s, host, db, shell};
-    shell.services = &sv;
     read_option_file(sv);
   }
 };

@@ -44,7 +44,6 @@ Outcome read_option_file_at(const std::string& dir, const std::string& name) {
   test::program_lookups(db);
   test::FakeShell shell;
   Services sv{s, host, db, shell};
-  shell.services = &sv;
   Outcome o;
   try {
     read_option_file(sv);

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "state/option_files.h"
+#include "state/packets.h"
 #include "state/region_rules.h"
 #include "state/scenario.h"
 #include "state/test_files.h"
@@ -32,11 +33,10 @@ class ReaderTest : public ::testing::Test {
     s.model_dir = "/model";
     load_state_table(s);
     test::program_lookups(db);
-    shell.services = &sv;
   }
   void read(const std::string& text) {
     write_file(dir.file(s.opt_file), text);
-    read_option_file(sv);
+    outcome = read_option_file(sv);
   }
   void read(const OptionFile& f) { read(f.text()); }
   // Reads a file whose end is the end of the program.
@@ -55,6 +55,7 @@ class ReaderTest : public ::testing::Test {
   test::FakeReportsDb db;
   test::FakeShell shell;
   Services sv{s, host, db, shell};
+  ReadOutcome outcome;
 };
 
 // --------------------------------------------------------------- whole file
@@ -88,7 +89,10 @@ TEST_F(ReaderTest, ReadsEveryPacketOfACompleteFile) {
   EXPECT_TRUE(s.has_region && s.has_alloc && s.has_emfac && s.has_pop && s.has_options &&
               s.has_period && s.has_runfiles && s.has_growth && s.has_stage2 && s.has_sources);
   EXPECT_FALSE(s.has_deter);
-  EXPECT_THAT(shell.calls, ElementsAre("caption:US ZTA CALVANE MODEL (run.opt)", "status"));
+  EXPECT_EQ(outcome.result, ReadResult::read);
+  EXPECT_EQ(outcome.refusal, Refusal::none);
+  EXPECT_EQ(s.opt_file, "run.opt");
+  EXPECT_EQ(shell.statuses, 0);  // the window refreshes itself after a read
   EXPECT_EQ(db.opens, db.closes);
   EXPECT_FALSE(db.is_open());
 }
@@ -103,12 +107,6 @@ TEST_F(ReaderTest, EveryLookupOfAReadGoesThroughOneOpening) {
   EXPECT_EQ(db.closes, 1);
   EXPECT_FALSE(db.is_open());
   EXPECT_GE(db.queries.size(), 2u);
-}
-
-TEST_F(ReaderTest, CaptionShowsTheFileNameInLowerCase) {
-  s.opt_file = "MyRun.OPT";
-  read(OptionFile());
-  EXPECT_THAT(shell.captions, ElementsAre("US ZTA CALVANE MODEL (myrun.opt)"));
 }
 
 TEST_F(ReaderTest, HeadersAreFoundRegardlessOfCaseLeadingBlanksAndTrailingText) {
@@ -552,51 +550,54 @@ TEST_F(ReaderTest, FiveInvalidCodesAreSkippedWithAMessageEach) {
                                        std::string(27, ' ') + "9999910000\nSkipping this entry.");
   EXPECT_EQ(host.messages[0].kind, MsgKind::Information);
   EXPECT_EQ(s.sources.size(), 1u);
-  EXPECT_EQ(shell.selects, 0);
+  EXPECT_EQ(outcome.result, ReadResult::read);
 }
 
-TEST_F(ReaderTest, SixthInvalidCodeAsksForAnotherFileAndACancelEndsTheRead) {
-  s.saved_opt_file = "saved.opt";
-  s.saved_opt_dir = "/saved";
+TEST_F(ReaderTest, SixthInvalidCodeAsksForAnotherFile) {
   read(OptionFile().set("/SOURCE CATEGORY/", invalid_codes(7)));
   ASSERT_EQ(host.messages.size(), 6u);
-  EXPECT_EQ(host.messages[5].text,
-            "It appears the /SOURCE CATEGORY/ Packet is corrupt.\nPerhaps the /END/ keyword is "
-            "missing.");
-  EXPECT_THAT(shell.calls, ElementsAre("select", "status"));
-  EXPECT_EQ(s.opt_file, "saved.opt");
-  EXPECT_EQ(s.opt_dir, "/saved");
+  const std::string corrupt =
+      "It appears the /SOURCE CATEGORY/ Packet is corrupt.\nPerhaps the /END/ keyword is "
+      "missing.";
+  EXPECT_EQ(host.messages[5].text, corrupt);
+  EXPECT_EQ(outcome.result, ReadResult::another_file_wanted);
+  EXPECT_EQ(outcome.refusal, Refusal::corrupt_sources);
+  EXPECT_EQ(outcome.message, corrupt);
+  EXPECT_EQ(s.opt_file, "run.opt");  // the window decides what becomes current
   EXPECT_FALSE(db.is_open());
-  EXPECT_TRUE(shell.captions.empty());  // the read ended before its checks
 }
 
-TEST_F(ReaderTest, FileChosenAfterCorruptSourcesIsNotOverwrittenByTheOldOne) {
-  write_file(dir.file("good.opt"),
-             OptionFile().set("/OPTIONS/", {"T: good file"}).set("/SOURCE CATEGORY/", {}).text());
-  shell.pick(dir.path(), "good.opt");
+TEST_F(ReaderTest, NothingAfterCorruptSourcesIsRead) {
+  s.title1str = "KEPT";
   read(OptionFile()
            .remove("/OPTIONS/")
            .set("/SOURCE CATEGORY/", invalid_codes(6))
            .append_line("/OPTIONS/")
            .append_line("T: old file")
            .append_line("/END/"));
-  EXPECT_EQ(s.opt_file, "good.opt");
-  EXPECT_EQ(s.title1str, "GOOD FILE");
+  EXPECT_TRUE(outcome.another_file_wanted());
+  EXPECT_FALSE(s.has_options);
+  EXPECT_EQ(s.title1str, "KEPT");
   EXPECT_TRUE(s.sources.empty());
-  EXPECT_EQ(shell.captions.back(), "US ZTA CALVANE MODEL (good.opt)");
-  EXPECT_FALSE(db.is_open());
+  EXPECT_EQ(host.messages.size(), 6u) << "no check of the refused file follows";
+  EXPECT_EQ(db.opens, db.closes);
 }
 
-// The file picked instead is read inside the first read and uses its
-// opening; the database is closed once, when the first read ends.
-TEST_F(ReaderTest, AFileReadInsideAReadSharesItsOpening) {
-  write_file(dir.file("good.opt"), OptionFile().text());
-  shell.pick(dir.path(), "good.opt");
+// A refused read closes its opening before the window reads the file
+// chosen instead, which has one of its own.
+TEST_F(ReaderTest, ARefusedReadClosesItsOpeningBeforeTheNextRead) {
   read(OptionFile().set("/SOURCE CATEGORY/", invalid_codes(6)));
-  EXPECT_EQ(s.opt_file, "good.opt");
-  EXPECT_EQ(s.sources.size(), 1u);
+  EXPECT_TRUE(outcome.another_file_wanted());
   EXPECT_EQ(db.opens, 1);
   EXPECT_EQ(db.closes, 1);
+  EXPECT_FALSE(db.is_open());
+  write_file(dir.file("good.opt"), OptionFile().text());
+  s.opt_file = "good.opt";
+  outcome = read_option_file(sv);
+  EXPECT_EQ(outcome.result, ReadResult::read);
+  EXPECT_EQ(s.sources.size(), 1u);
+  EXPECT_EQ(db.opens, 2);
+  EXPECT_EQ(db.closes, 2);
   EXPECT_FALSE(db.is_open());
 }
 
@@ -621,82 +622,77 @@ TEST_F(ReaderTest, ReportsDatabaseThatCannotBeOpenedEndsTheProcess) {
 // ------------------------------------------------------ checks and failures
 
 TEST_F(ReaderTest, FileWithoutPacketsIsRejected) {
-  s.saved_opt_file = "saved.opt";
   read("Written by Calvane interface at x\r\n* a comment\r\n\r\n/OTHER/\r\n/END/\r\n");
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0].text, "No packets found in the file: " + dir.path() +
                                        "/run.opt\nIt appears that this file is not a CALVANE "
                                        "options file.");
   EXPECT_EQ(host.messages[0].kind, MsgKind::Exclamation);
-  EXPECT_THAT(shell.calls, ElementsAre("select", "status"));
-  EXPECT_EQ(s.opt_file, "saved.opt");
-}
-
-TEST_F(ReaderTest, CancelWithoutASavedNameAsksOnceMore) {
-  shell.cancel();
-  write_file(dir.file("good.opt"), OptionFile().text());
-  shell.pick(dir.path(), "good.opt");
-  read("nothing here\r\n");
-  EXPECT_THAT(shell.calls,
-              ElementsAre("select", "select", "caption:US ZTA CALVANE MODEL (good.opt)", "status",
-                          "status"));
-  EXPECT_EQ(s.opt_file, "good.opt");
-  EXPECT_TRUE(s.has_runfiles);
+  EXPECT_EQ(outcome.result, ReadResult::another_file_wanted);
+  EXPECT_EQ(outcome.refusal, Refusal::no_packets);
+  EXPECT_EQ(outcome.message, host.messages[0].text);
+  EXPECT_EQ(s.opt_file, "run.opt");
 }
 
 class MandatoryPacket : public ReaderTest, public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(MandatoryPacket, MissingPacketIsReportedAndAnotherFileAsked) {
-  s.saved_opt_file = "saved.opt";
+TEST_P(MandatoryPacket, MissingPacketIsReportedAndAnotherFileWanted) {
   read(OptionFile().remove(GetParam()));
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0].text,
             std::string("Cannot find the ") + GetParam() +
                 " packet in the options file.\nThe options file is corrupted.");
   EXPECT_EQ(host.messages[0].kind, MsgKind::Exclamation);
-  EXPECT_THAT(shell.calls, ElementsAre("select", "status"));
-  EXPECT_EQ(s.opt_file, "saved.opt");
+  EXPECT_EQ(outcome.result, ReadResult::another_file_wanted);
+  EXPECT_EQ(outcome.refusal, Refusal::missing_packet);
+  ASSERT_NE(outcome.missing, nullptr);
+  EXPECT_STREQ(outcome.missing->name, GetParam());
+  EXPECT_EQ(s.opt_file, "run.opt");
 }
 
 INSTANTIATE_TEST_SUITE_P(Reader, MandatoryPacket,
                          ::testing::Values("/REGION/", "/ALLOC FILES/", "/EMFAC FILES/",
                                            "/POP FILES/", "/OPTIONS/", "/PERIOD/", "/RUNFILES/"));
 
-TEST_F(ReaderTest, LaterChecksSeeTheFileChosenInstead) {
-  write_file(dir.file("good.opt"), OptionFile().text());
-  shell.pick(dir.path(), "good.opt");
-  read(OptionFile().remove("/REGION/").remove("/RUNFILES/"));
+TEST_F(ReaderTest, OnlyTheFirstMissingPacketIsReported) {
+  read(OptionFile().remove("/RUNFILES/").remove("/REGION/"));
   EXPECT_THAT(host.message_texts(),
               ElementsAre("Cannot find the /REGION/ packet in the options file.\nThe options file "
                           "is corrupted."));
-  EXPECT_EQ(shell.selects, 1);
-  EXPECT_EQ(shell.captions.back(), "US ZTA CALVANE MODEL (good.opt)");
+  EXPECT_STREQ(outcome.missing->name, "/REGION/");
 }
 
-TEST_F(ReaderTest, MissingFileIsReportedInLowerCase) {
+TEST_F(ReaderTest, MissingFileIsReportedInLowerCaseAndChangesNothing) {
+  read(OptionFile().set("/DETERIORATE FILES/", {"NOX exhaust        : nox.det"}));
   s.opt_file = "Absent.OPT";
   s.title1str = "kept";
-  read_option_file(sv);
-  EXPECT_THAT(host.message_texts(),
-              ElementsAre("Cannot find options file: " + lower(dir.path()) + "/absent.opt"));
+  outcome = read_option_file(sv);
+  const std::string text = "Cannot find options file: " + lower(dir.path()) + "/absent.opt";
+  EXPECT_THAT(host.message_texts(), ElementsAre(text));
+  EXPECT_EQ(outcome.result, ReadResult::not_opened);
+  EXPECT_EQ(outcome.message, text);
   EXPECT_EQ(s.opt_file, "Absent.OPT");
   EXPECT_EQ(s.title1str, "kept");
-  EXPECT_TRUE(shell.calls.empty());
+  // What the last read found still holds: a save keeps writing its packets.
+  EXPECT_TRUE(s.has_deter && s.has_sources && s.stage2_active);
+  EXPECT_EQ(s.sources.size(), 1u);
 }
 
 TEST_F(ReaderTest, OtherOpenFailuresAreReadErrors) {
   ::mkdir(dir.file("adir.opt").c_str(), 0755);
   s.opt_file = "adir.opt";
-  read_option_file(sv);
+  outcome = read_option_file(sv);
   EXPECT_THAT(host.message_texts(), ElementsAre("Read options error Path/File access error75"));
+  EXPECT_EQ(outcome.result, ReadResult::not_opened);
 }
 
 TEST_F(ReaderTest, ReadFailureStopsTheRead) {
   s.opt_dir = "/proc/self";
   s.opt_file = "mem";  // opens, but every read fails
-  read_option_file(sv);
+  outcome = read_option_file(sv);
   EXPECT_THAT(host.message_texts(), ElementsAre("Read options error Device I/O error57"));
-  EXPECT_TRUE(shell.calls.empty());
+  EXPECT_EQ(outcome.result, ReadResult::failed);
+  EXPECT_EQ(outcome.message, "Read options error Device I/O error57");
 }
 
 TEST_F(ReaderTest, ProgramStylePathIsResolvedWithoutRegardToCase) {
@@ -704,8 +700,9 @@ TEST_F(ReaderTest, ProgramStylePathIsResolvedWithoutRegardToCase) {
   write_file(dir.file("Runs/Base.opt"), OptionFile().text());
   s.opt_dir = dir.path() + "\\runs";
   s.opt_file = "BASE.OPT";
-  read_option_file(sv);
+  outcome = read_option_file(sv);
   EXPECT_TRUE(host.messages.empty());
+  EXPECT_EQ(outcome.result, ReadResult::read);
   EXPECT_TRUE(s.has_runfiles);
 }
 

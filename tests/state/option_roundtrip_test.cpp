@@ -270,7 +270,6 @@ struct Reading {
     s.case_insensitive_fs = case_insensitive;
     load_state_table(s);
     test::program_lookups(db);
-    shell.services = &sv;
     read_option_file(sv);
   }
 };

@@ -30,9 +30,7 @@ namespace cv::test {
 
 class NoShell : public ShellHooks {
  public:
-  void select_option_file() override {}
   void show_status() override {}
-  void set_caption(const std::string&) override {}
 };
 
 class InputDialogTest : public ::testing::Test {

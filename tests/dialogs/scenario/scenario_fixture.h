@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "base/errors.h"
 #include "dialogs/scenario/dialog_parts.h"
 #include "platform/qt/qt_text.h"
-#include "base/errors.h"
 #include "state/scenario.h"
 #include "state/services.h"
 #include "support/fake_reports_db.h"
@@ -28,11 +28,8 @@ namespace cv::test {
 
 class CountingShell : public ShellHooks {
  public:
-  void select_option_file() override { throw HostError(err::dialog_cancelled); }
   void show_status() override { ++status_shown; }
-  void set_caption(const std::string& caption) override { captions.push_back(caption); }
   int status_shown = 0;
-  std::vector<std::string> captions;
 };
 
 class ScenarioTest : public ::testing::Test {
