@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/host.h"
 #include "base/errors.h"
+#include "platform/host.h"
 #include "state/lookup_queries.h"
 #include "state/option_reader.h"
 #include "state/option_writer.h"

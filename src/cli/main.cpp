@@ -4,11 +4,11 @@
 #include <iostream>
 #include <string>
 
+#include "base/errors.h"
+#include "base/text.h"
 #include "cli/cli_common.h"
 #include "cli/commands.h"
 #include "platform/host.h"
-#include "base/errors.h"
-#include "base/text.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "state/option_text.h"
 
-#include "state/scenario.h"
 #include "base/text.h"
+#include "state/scenario.h"
 
 namespace cv {
 

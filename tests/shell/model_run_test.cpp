@@ -7,9 +7,9 @@
 #include <functional>
 
 #include "base/errors.h"
+#include "base/text.h"
 #include "state/scenario.h"
 #include "state/services.h"
-#include "base/text.h"
 #include "support/fake_reports_db.h"
 #include "support/process_host.h"
 #include "support/recording_host.h"

@@ -6,10 +6,10 @@
 #include <QAction>
 #include <filesystem>
 
-#include "platform/file_chooser.h"
-#include "shell/config.h"
 #include "base/errors.h"
 #include "base/text.h"
+#include "platform/file_chooser.h"
+#include "shell/config.h"
 #include "support/gui/shell_env.h"
 
 namespace cv::test {

@@ -32,7 +32,8 @@ class ScriptedChooser : public FileChooser {
 
  protected:
   std::optional<std::string> run(bool save) override {
-    shows.push_back({save, CancelError, Filter, FilterIndex, DialogTitle, InitDir, FileName, Flags});
+    shows.push_back(
+        {save, CancelError, Filter, FilterIndex, DialogTitle, InitDir, FileName, Flags});
     if (script.empty()) return std::nullopt;
     auto next = script.front();
     script.pop_front();

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "base/errors.h"
 #include "dialogs/scenario/dialog_parts.h"
 #include "platform/qt/qt_text.h"
-#include "base/errors.h"
 #include "state/scenario.h"
 #include "state/services.h"
 #include "support/fake_reports_db.h"
