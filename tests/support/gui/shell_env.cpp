@@ -10,8 +10,6 @@
 #include <filesystem>
 #include <sstream>
 
-#include "dialogs/map/map_source.h"
-
 namespace cv::test {
 
 std::string shell_option_text(const std::string& title, const std::string& message,
@@ -112,11 +110,6 @@ CVGui& ShellTest::window() {
 
 CVGui& ShellTest::start() {
   window().startup();
-  // The window shown starts loading the map data on a thread of its own.
-  // Waiting for it here keeps the tests that fork a child (a save under a
-  // file size limit, a killed save) from forking while that thread holds
-  // the allocator's lock, which the child would then wait for forever.
-  MapSource::instance().get();
   return *gui;
 }
 
