@@ -73,4 +73,16 @@ bool year_in_range(short y) {
   return 1969 < y && y < 2051;
 }
 
+const std::array<OptionRange, 9> option_ranges = {{
+    {"fulrvpstr", 6, 16},
+    {"pcoxygenstr", 0, 5},
+    {"so2gasstr", 0, 0.5},
+    {"so2dieselstr", 0, 0.5},
+    {"so2cngstr", 0, 0.5},
+    {"mintempstr", -40, 120},
+    {"maxtempstr", -40, 120},
+    {"avgtempstr", -40, 120},
+    {"stage2str", 0, 100},
+}};
+
 }  // namespace cv

@@ -2,6 +2,7 @@
 // an option field and the year of the Period dialog.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,5 +21,13 @@ std::string number_text(double v);
 // number or does not fit 16 bits.
 std::optional<short> year_value(std::string_view text);
 bool year_in_range(short y);  // 1970 to 2050
+
+// The inclusive range the Options dialog holds each numeric option value
+// to, under the scenario's name for the value.
+struct OptionRange {
+  const char* key;  // "fulrvpstr", ...
+  double low, high;
+};
+extern const std::array<OptionRange, 9> option_ranges;
 
 }  // namespace cv
