@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/fs.h"
-#include "shell/config.h"
 #include "base/errors.h"
 #include "base/text.h"
+#include "platform/fs.h"
+#include "shell/config.h"
 #include "support/fuzz_support.h"
 
 using cv::fuzz::check;

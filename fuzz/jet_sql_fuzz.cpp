@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "platform/db/db_errors.h"
 #include "platform/db/jet_like.h"
 #include "platform/db/jet_sql.h"
 #include "platform/db/sqlite_query.h"
 #include "platform/db/sqlite_rules.h"
-#include "base/text.h"
 #include "support/fuzz_support.h"
 
 using cv::fuzz::check;

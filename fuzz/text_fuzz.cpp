@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_chooser.h"
-#include "platform/fs.h"
 #include "base/errors.h"
 #include "base/keyed_list.h"
 #include "base/text.h"
+#include "platform/file_chooser.h"
+#include "platform/fs.h"
 #include "support/fuzz_support.h"
 
 using cv::fuzz::check;

@@ -7,6 +7,7 @@
 
 #include "base/text.h"
 #include "platform/fs.h"
+#include "state/option_reader.h"
 
 namespace cv::cli {
 

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "cli/cli_common.h"
 #include "cli/commands.h"
 #include "platform/db/engine.h"
 #include "platform/reports_db.h"
-#include "base/text.h"
 
 namespace cv::cli {
 namespace {

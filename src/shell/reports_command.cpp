@@ -1,10 +1,10 @@
 #include "shell/reports_command.h"
 
+#include "base/errors.h"
+#include "base/text.h"
 #include "platform/host.h"
 #include "shell/shell_paths.h"
-#include "base/errors.h"
 #include "state/scenario.h"
-#include "base/text.h"
 
 namespace cv {
 

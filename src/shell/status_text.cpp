@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "base/text.h"
 #include "platform/host.h"
 #include "state/scenario.h"
-#include "base/text.h"
 
 namespace cv {
 namespace {

@@ -1,8 +1,8 @@
 #include "state/scenario.h"
 
-#include "base/text.h"
-
 #include <algorithm>
+
+#include "base/text.h"
 
 namespace cv {
 

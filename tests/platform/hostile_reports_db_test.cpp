@@ -108,8 +108,9 @@ INSTANTIATE_TEST_SUITE_P(
                }},
         DbCase{"JunkAfterAJetHeader",
                [](const std::string& r) {
-                 test::write_bytes(r + "/reports.mdb", std::string("\0\1\0\0Standard Jet DB\0\1", 21) +
-                                                           test::junk_bytes(8192));
+                 test::write_bytes(
+                     r + "/reports.mdb",
+                     std::string("\0\1\0\0Standard Jet DB\0\1", 21) + test::junk_bytes(8192));
                }},
         DbCase{"Empty", [](const std::string& r) { test::write_bytes(r + "/reports.mdb", ""); }},
         DbCase{"TruncatedSqlite",
@@ -118,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(
                  std::string full = test::read_bytes(r + "/full.db");
                  test::write_bytes(r + "/reports.mdb", full.substr(0, full.size() / 2 + 100));
                }},
-        DbCase{"Directory", [](const std::string& r) { ::mkdir((r + "/reports.mdb").c_str(), 0755); }},
+        DbCase{"Directory",
+               [](const std::string& r) { ::mkdir((r + "/reports.mdb").c_str(), 0755); }},
         DbCase{"Unreadable",
                [](const std::string& r) {
                  make_sqlite_db(r + "/reports.mdb");
@@ -130,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
                  test::make_symlink_loop(r + "/reports.mdb", r + "/other.mdb");
                }},
         DbCase{"Missing", [](const std::string&) {}},
-        DbCase{"NamedPipe", [](const std::string& r) { ::mkfifo((r + "/reports.mdb").c_str(), 0644); }},
+        DbCase{"NamedPipe",
+               [](const std::string& r) { ::mkfifo((r + "/reports.mdb").c_str(), 0644); }},
         DbCase{"LinkToAnEndlessDevice",
                [](const std::string& r) { ::symlink("/dev/zero", (r + "/reports.mdb").c_str()); }}),
     [](const auto& info) { return info.param.name; });

@@ -11,11 +11,11 @@
 #include <filesystem>
 #include <memory>
 
+#include "base/text.h"
 #include "platform/qt/qt_text.h"
 #include "platform/reports_db.h"
 #include "shell/cv_gui.h"
 #include "state/scenario.h"
-#include "base/text.h"
 #include "support/demo_layout.h"
 #include "support/process_host.h"
 #include "support/scratch_dir.h"

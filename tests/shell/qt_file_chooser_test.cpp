@@ -11,8 +11,8 @@
 #include <QTimer>
 #include <filesystem>
 
-#include "platform/fs.h"
 #include "base/errors.h"
+#include "platform/fs.h"
 #include "support/scratch_dir.h"
 
 namespace cv::test {

@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include "base/errors.h"
-#include "state/scenario.h"
 #include "base/text.h"
+#include "state/scenario.h"
 #include "support/process_host.h"
 #include "support/recording_host.h"
 #include "support/scratch_dir.h"

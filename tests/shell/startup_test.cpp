@@ -7,10 +7,9 @@
 #include <filesystem>
 #include <optional>
 
-#include "platform/file_chooser.h"
-#include "shell/config.h"
 #include "base/errors.h"
 #include "base/text.h"
+#include "platform/file_chooser.h"
 #include "shell/config.h"
 #include "support/gui/shell_env.h"
 

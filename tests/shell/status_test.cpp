@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <filesystem>
 
-#include "shell/status_text.h"
 #include "base/text.h"
+#include "shell/status_text.h"
 #include "support/gui/shell_env.h"
 
 namespace cv::test {

@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "platform/qt/qt_text.h"
 #include "base/text.h"
+#include "platform/qt/qt_text.h"
 
 namespace cv {
 

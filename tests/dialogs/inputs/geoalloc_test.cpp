@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "input_fixture.h"
 #include "base/text.h"
+#include "input_fixture.h"
 
 namespace cv::test {
 namespace {

@@ -7,9 +7,9 @@
 #include <functional>
 #include <memory>
 
+#include "base/text.h"
 #include "dialogs/inputs/input_dialogs.h"
 #include "input_fixture.h"
-#include "base/text.h"
 
 namespace cv::test {
 namespace {
