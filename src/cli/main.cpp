@@ -4,11 +4,12 @@
 #include <iostream>
 #include <string>
 
+#include "base/errors.h"
+#include "base/text.h"
 #include "cli/cli_common.h"
 #include "cli/commands.h"
 #include "platform/host.h"
-#include "base/errors.h"
-#include "base/text.h"
+#include "platform/signal_cleanup.h"
 
 namespace {
 
@@ -79,6 +80,8 @@ int run_guarded(Command run, int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A save that SIGTERM, SIGINT or SIGHUP interrupts leaves no temporary file.
+  cv::remove_temp_files_on_signals();
   if (argc < 2) {
     std::cerr << usage_text;
     return cv::cli::exit_failure;

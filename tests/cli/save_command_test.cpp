@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <sstream>
 
 #include "cli/cv_opt_fixture.h"
 
@@ -213,6 +214,37 @@ TEST_F(SaveTest, AnOutThatIsNoOrdinaryFileIsRefusedAndLeftAsItIs) {
   EXPECT_TRUE(fsys::is_fifo(pipe));
   EXPECT_TRUE(fsys::is_character_file("/dev/null"));
   EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"model", "pipe.opt", "to-pipe.opt"}));
+}
+
+// The new file reaches the disk before it takes OUT's place, and the
+// rename reaches it after: the file is synced, renamed, then its folder
+// synced (seen through a library that records the calls).
+TEST_F(SaveTest, TheFileIsSyncedBeforeTheRenameAndTheFolderAfter) {
+  const std::string log = dir.file("sync.log");
+  std::map<std::string, std::string> env = fixed_time;
+  env["LD_PRELOAD"] = SYNC_TRACE_LIB;
+  env["CVGUI_SYNC_LOG"] = log;
+  // A sanitizer's runtime would otherwise insist on coming first.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":verify_asan_link_order=0";
+  for (bool existing : {false, true}) {
+    SCOPED_TRACE(existing ? "OUT replaced" : "OUT new");
+    ::unlink(log.c_str());
+    RunResult r = run_cv_opt({"save", opt, "--out", out}, dir.path(), env);
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(existing == false || exists(out));
+    std::vector<std::string> calls;
+    std::istringstream lines(read_file(log));
+    for (std::string l; std::getline(lines, l);) calls.push_back(l);
+    ASSERT_EQ(calls.size(), 3u) << read_file(log);
+    const std::string temp = calls[1].substr(7, calls[1].find(' ', 7) - 7);
+    EXPECT_THAT(temp, ::testing::MatchesRegex(".*/CV[0-9A-F]{4}\\.TMP"));
+    // A synced descriptor's path has its links resolved.
+    const std::string folder = fsys::canonical(dir.path()).string();
+    EXPECT_EQ(calls[0], "fsync " + folder + temp.substr(dir.path().size()));
+    EXPECT_EQ(calls[1], "rename " + temp + " " + out);
+    EXPECT_EQ(calls[2], "fsync " + folder);
+  }
 }
 
 TEST_F(SaveTest, AReaderThatEndsTheProgramWritesNothing) {
