@@ -247,6 +247,29 @@ TEST_F(SaveTest, TheFileIsSyncedBeforeTheRenameAndTheFolderAfter) {
   }
 }
 
+// A folder whose name holds a backslash is one folder: the file in it is
+// read and the new file saved beside it, even when the path split at the
+// backslash names another file.
+TEST_F(SaveTest, AFolderWithABackslashInItsNameIsOneFolder) {
+  const std::string spelled = dir.file("a\\b"), split = dir.file("a/b");
+  fsys::create_directories(spelled);
+  fsys::create_directories(split);
+  write_file(spelled + "/s.opt", crlf(base_lines(model)));
+  std::vector<std::string> other = base_lines(model);
+  other[3] = "Title 1            : THE OTHER FILE";
+  write_file(split + "/s.opt", crlf(other));
+  RunResult shown = run_cv_opt({"show", spelled + "/s.opt", "--json", "--model-dir", model},
+                               dir.path(), fixed_time);
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  EXPECT_EQ(json::parse(shown.out)["title1str"], "TEST RUN \xC3\x89T\xC3\x89");
+  RunResult saved =
+      run_cv_opt({"save", spelled + "/s.opt", "--out", spelled + "/out.opt", "--model-dir", model},
+                 dir.path(), fixed_time);
+  ASSERT_EQ(saved.status, 0) << saved.err;
+  EXPECT_TRUE(exists(spelled + "/out.opt"));
+  EXPECT_FALSE(exists(split + "/out.opt"));
+}
+
 TEST_F(SaveTest, AReaderThatEndsTheProgramWritesNothing) {
   write_opt(replace_packet(base_lines(model), "/RUNFILES/",
                            {"/RUNFILES/", "NO SUCH THING      : x", "/END/"}));

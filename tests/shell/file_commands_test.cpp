@@ -118,6 +118,28 @@ TEST_F(FileCommandTest, SaveRewritesTheOptionFileInPlace) {
   EXPECT_EQ(host.current_dir(), env.home);
 }
 
+// A model folder whose name holds a backslash is one folder: start-up reads
+// the option file in it and Save writes there, even when the path split at
+// the backslash names another model folder with a file of the same name.
+TEST_F(FileCommandTest, AModelFolderWithABackslashInItsNameIsOneFolder) {
+  const std::string spelled = env.root.make_dir("mo\\del");
+  const std::string split = env.root.make_dir("mo/del");
+  for (const std::string& d : {spelled, split}) write_script(d + "/calvane.exe", "exit 0\n");
+  write_file(spelled + "/base.opt", shell_option_text("IN THE FOLDER AS SPELLED"));
+  write_file(split + "/base.opt", shell_option_text("IN THE OTHER FOLDER"));
+  const std::string other = read_file(split + "/base.opt");
+  env.write_ini({spelled, "calvane.exe", "base.opt", env.data_dir, env.access_exe});
+  start();
+  EXPECT_EQ(state.title1str, "IN THE FOLDER AS SPELLED");
+  state.title1str = "SAVED";
+  state.options_changed = true;
+  ASSERT_TRUE(choose_by_keys(gui.get(), Qt::Key_F, Qt::Key_S));
+  EXPECT_THAT(read_file(spelled + "/base.opt"), HasSubstr("Title 1            : SAVED\r\n"));
+  EXPECT_EQ(read_file(split + "/base.opt"), other);
+  EXPECT_TRUE(temp_files(spelled).empty());
+  EXPECT_TRUE(temp_files(split).empty());
+}
+
 // What Save keeps of the file it replaces: its mode, and a symbolic link
 // to it, whose file gets the new content. The command is chosen from the
 // keyboard: Alt+F, S.
