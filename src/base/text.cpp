@@ -129,12 +129,19 @@ std::string file_part(std::string_view path) {
 
 std::string dir_part(std::string_view path) {
   size_t p = last_separator(path);
-  return p == std::string_view::npos ? std::string() : std::string(path.substr(0, p));
+  if (p == std::string_view::npos) return std::string();
+  // A native file at the root lies in "/", which names that folder; the
+  // empty text is the current folder.
+  if (p == 0 && path[0] == '/') return "/";
+  return std::string(path.substr(0, p));
 }
 
 std::string join_path(std::string_view dir, std::string_view name) {
+  // No folder is the current folder: the name alone. A folder that ends in
+  // a separator (the root "/", "C:\\") takes the name without another.
+  if (dir.empty()) return std::string(name);
   std::string r(dir);
-  r += (!dir.empty() && dir[0] == '/') ? '/' : '\\';
+  if (r.back() != '/' && r.back() != '\\') r += dir[0] == '/' ? '/' : '\\';
   r += name;
   return r;
 }

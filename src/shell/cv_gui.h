@@ -24,6 +24,7 @@ namespace cv {
 
 class FileChooser;
 class FileReplacement;
+class LogChannel;
 class Current;
 class frmdiag;
 class about;
@@ -157,6 +158,7 @@ class CVGui : public QMainWindow, public ShellHooks {
   // Start-up steps.
   void ask_about_other_copy();
   void run_startup_steps();
+  void start_log(LogChannel& log);
   void first_start();
   void choose_model();
   void choose_template();

@@ -45,6 +45,20 @@ TEST(Text, JoinPathUsesNativeSeparatorOnlyForNativeDirectories) {
   EXPECT_EQ(join_path("c:", "a.opt"), "c:\\a.opt");
 }
 
+// One rule for every path: no folder is the current folder, and a native
+// file at the root lies in "/"; splitting a path and joining its parts
+// names it again.
+TEST(Text, EveryPathIsBuiltFromOneRule) {
+  EXPECT_EQ(join_path("", "a.opt"), "a.opt");
+  EXPECT_EQ(join_path("/", "a.opt"), "/a.opt");
+  EXPECT_EQ(join_path("C:\\", "a.opt"), "C:\\a.opt");
+  EXPECT_EQ(dir_part("/a.opt"), "/");
+  EXPECT_EQ(dir_part("\\a.opt"), "");  // a Windows text without a drive is relative
+  for (const char* p : {"/a.opt", "/home/ann/a.opt", "a.opt", "c:\\a.opt", "c:\\model\\a.opt",
+                        "outputs\\run.msg", "/x\\y/a.opt"})
+    EXPECT_EQ(join_path(dir_part(p), file_part(p)), p) << p;
+}
+
 TEST(Text, Windows1252RoundTripsThroughUtf8) {
   std::string s = "M\xe9xico D.F. \x80 \x9c";
   EXPECT_EQ(cp1252_to_utf8(s), "M\xc3\xa9xico D.F. \xe2\x82\xac \xc5\x93");

@@ -140,6 +140,27 @@ TEST_F(FileCommandTest, AModelFolderWithABackslashInItsNameIsOneFolder) {
   EXPECT_TRUE(temp_files(split).empty());
 }
 
+// An option file without a folder lies in the current folder, for the
+// temporary file and for the file written alike: Save rewrites it there and
+// leaves nothing anywhere else (no file at the root).
+TEST_F(FileCommandTest, SaveOfAFileWithoutAFolderWritesInTheCurrentFolder) {
+  started();
+  const std::string here = env.root.make_dir("here");
+  write_file(here + "/rel.opt", shell_option_text());
+  state.opt_dir = "";
+  state.opt_file = "rel.opt";
+  state.title1str = "IN THE CURRENT FOLDER";
+  state.options_changed = true;
+  ASSERT_TRUE(host.set_current_dir(here));
+  gui->Update_DefaultOption_File();
+  EXPECT_TRUE(host.messages.empty()) << host.messages[0].text;
+  EXPECT_THAT(read_file(here + "/rel.opt"),
+              HasSubstr("Title 1            : IN THE CURRENT FOLDER"));
+  EXPECT_TRUE(temp_files(here).empty());
+  EXPECT_FALSE(fs::exists("/rel.opt"));
+  EXPECT_TRUE(temp_files("/").empty());
+}
+
 // What Save keeps of the file it replaces: its mode, and a symbolic link
 // to it, whose file gets the new content. The command is chosen from the
 // keyboard: Alt+F, S.
