@@ -15,6 +15,10 @@ void FileChooser::show(bool save) {
   FileTitle = file_part(FileName);
 }
 
+std::string chosen_dir(const std::string& path) {
+  return dir_part(path);
+}
+
 std::vector<FilterEntry> parse_filter(const std::string& filter) {
   std::vector<std::string> items;
   size_t start = 0;

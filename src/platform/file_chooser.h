@@ -39,6 +39,10 @@ class FileChooser {
   void show(bool save);
 };
 
+// The directory of a chosen file (FileName): the path without its file name
+// and the separator before it.
+std::string chosen_dir(const std::string& path);
+
 // One entry of a converted filter: its description and its patterns.
 struct FilterEntry {
   std::string description;

@@ -4,7 +4,6 @@
 #include <fstream>
 
 #include "base/errors.h"
-#include "base/text.h"
 #include "platform/fs.h"
 #include "state/scenario.h"
 
@@ -39,14 +38,6 @@ void write_config(const Scenario& s, const std::string& native_path) {
     out << *values[static_cast<size_t>(i)] << '\t' << config_keys[static_cast<size_t>(i)] << "\r\n";
   out.close();
   if (!out) throw HostError(err::io_error);
-}
-
-std::string main_caption(const std::string& opt_file) {
-  return std::string(app_title_text) + " (" + lower(opt_file) + ")";
-}
-
-std::string chosen_dir(const std::string& path) {
-  return dir_part(path);
 }
 
 }  // namespace cv

@@ -26,11 +26,4 @@ std::array<std::string, config_line_count> read_config_lines(const std::string& 
 // HostError on failure.
 void write_config(const Scenario& s, const std::string& native_path);
 
-// "US ZTA CALVANE MODEL (" + opt_file in lower case + ")".
-std::string main_caption(const std::string& opt_file);
-
-// The directory of a chosen file: the path without its file name and the
-// separator before it.
-std::string chosen_dir(const std::string& path);
-
 }  // namespace cv

@@ -25,6 +25,7 @@
 #include "platform/fs.h"
 #include "platform/host.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/window_placement.h"
 #include "shell/about.h"
 #include "shell/batch.h"
 #include "shell/config.h"

@@ -7,7 +7,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "platform/qt/qt_text.h"
+#include "platform/qt/window_placement.h"
 
 static void init_help_resources() {
   Q_INIT_RESOURCE(help);

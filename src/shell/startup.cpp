@@ -10,7 +10,7 @@
 #include "platform/file_chooser.h"
 #include "platform/fs.h"
 #include "platform/host.h"
-#include "platform/qt/qt_text.h"
+#include "platform/qt/window_placement.h"
 #include "shell/config.h"
 #include "shell/cv_gui.h"
 #include "shell/shell_paths.h"

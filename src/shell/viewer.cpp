@@ -20,6 +20,7 @@
 #include <cstring>
 
 #include "platform/qt/qt_text.h"
+#include "platform/qt/window_placement.h"
 
 namespace cv {
 namespace {

@@ -453,7 +453,7 @@ void read_file(Services& sv, LineReader& in, const std::string& full_path) {
   in.close();
   if (!check_packets(sv, full_path)) return;
   apply_defaults(s);
-  sv.shell.set_caption(std::string(app_title_text) + " (" + lower(s.opt_file) + ")");
+  sv.shell.set_caption(main_caption(s.opt_file));
   sv.shell.show_status();
 }
 

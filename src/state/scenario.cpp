@@ -1,8 +1,14 @@
 #include "state/scenario.h"
 
+#include "base/text.h"
+
 namespace cv {
 
 const char* const app_title_text = "US ZTA CALVANE MODEL";
+
+std::string main_caption(const std::string& opt_file) {
+  return std::string(app_title_text) + " (" + lower(opt_file) + ")";
+}
 
 const std::string no_stage2_control = "0";
 

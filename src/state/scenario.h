@@ -144,6 +144,10 @@ struct Scenario {
 
 extern const char* const app_title_text;  // "US ZTA CALVANE MODEL"
 
+// The main window's caption for an option file: app_title_text + " (" +
+// opt_file in lower case + ")".
+std::string main_caption(const std::string& opt_file);
+
 // The Stage II control factor that means no control: written when none is
 // in effect, and stage2str's value when a file has no /STAGE II/ packet.
 extern const std::string no_stage2_control;  // "0"

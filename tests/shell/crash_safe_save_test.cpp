@@ -48,6 +48,7 @@ std::string big_option_text(int free_lines) {
 
 class CrashSafeSave : public ShellTest {
  protected:
+  explicit CrashSafeSave(const std::string& base = "") : ShellTest(base) {}
   CVGui& started(int free_lines) {
     write_file(env.opt_path, big_option_text(free_lines));
     env.write_ini();
@@ -154,7 +155,15 @@ TEST_F(CrashSafeSave, ASaveIntoAFolderTheUserCannotWriteKeepsTheFileAndSaysWhy) 
 // Kills a child that saves in a loop (titles A and B in turn, each save
 // changing the file) at random moments. Temporary files a killed save
 // leaves behind are expected (nothing runs to remove them) and are counted.
-TEST_F(CrashSafeSave, KilledWhileSavingTheFileIsAlwaysTheOldOrTheNewOneInFull) {
+// The installation is in memory where it can be: what is tested is that
+// the file is replaced in one step, and a disk would make each of the
+// thousands of saves wait for its sync.
+class KilledSave : public CrashSafeSave {
+ protected:
+  KilledSave() : CrashSafeSave(memory_folder()) {}
+};
+
+TEST_F(KilledSave, KilledWhileSavingTheFileIsAlwaysTheOldOrTheNewOneInFull) {
   CVGui& w = started(4000);
   auto save = [&](const char* title) {
     state.title1str = title;

@@ -33,23 +33,6 @@ const std::array<FactorRow, pollutant_count> factor_rows{{
     {"Label11", "&Diurnal", "&Diurnal"},
 }};
 
-// OK is not the default button: Enter in a field presses it.
-const LeaveButtons factor_leave{"CmdLeave", 1, false};
-
-const FactorConfig emiss_config{
-    .pattern = {.form_name = "Emiss", .caption = "EmissionFactors", .leave = factor_leave},
-    .files = &Scenario::emfac_files,
-    .subfolder = "emsfac",
-    .edits_mark_emfac = true,
-};
-
-const FactorConfig deterior_config{
-    .pattern = {.form_name = "Deterior", .caption = "Deterioration Factors", .leave = factor_leave},
-    .files = &Scenario::deter_files,
-    .subfolder = "detfac",
-    .commit_sets_has_deter = true,
-};
-
 }  // namespace
 
 FactorDialog::FactorDialog(Services& sv, FileChooser& chooser, const FactorConfig& config,
@@ -117,11 +100,5 @@ void FactorDialog::commit() {
   }
   if (config_.commit_sets_has_deter) sv.state.has_deter = any;
 }
-
-Emiss::Emiss(Services& sv, FileChooser& chooser, QWidget* parent)
-    : FactorDialog(sv, chooser, emiss_config, parent) {}
-
-Deterior::Deterior(Services& sv, FileChooser& chooser, QWidget* parent)
-    : FactorDialog(sv, chooser, deterior_config, parent) {}
 
 }  // namespace cv

@@ -1,5 +1,6 @@
 // Nine per-pollutant factor files, picked through the "&Add/Change files"
-// menu: the emission factor and deterioration factor dialogs.
+// menu: the pattern of the emission factor (Emiss) and deterioration factor
+// (Deterior) dialogs.
 #pragma once
 
 #include <array>
@@ -14,6 +15,10 @@ class QAction;
 namespace cv {
 
 using FactorFiles = std::array<std::string, pollutant_count>;
+
+// The foot of both factor dialogs: OK is not the default button, because
+// Enter in a field presses it.
+inline constexpr LeaveButtons factor_leave{"CmdLeave", 1, false};
 
 struct FactorConfig {
   PatternConfig pattern;
@@ -32,6 +37,7 @@ class FactorDialog : public FileListDialog {
   void testexist();
 
  protected:
+  // config must outlive the dialog (each dialog keeps its own at file scope).
   FactorDialog(Services& sv, FileChooser& chooser, const FactorConfig& config, QWidget* parent);
 
   void load_from_state() override;
@@ -45,18 +51,6 @@ class FactorDialog : public FileListDialog {
   const FactorConfig& config_;
   std::array<QLineEdit*, pollutant_count> df_emfac_{};
   std::array<QAction*, pollutant_count> mnuDF_{};
-};
-
-class Emiss : public FactorDialog {
-  Q_OBJECT
- public:
-  Emiss(Services& sv, FileChooser& chooser, QWidget* parent = nullptr);
-};
-
-class Deterior : public FactorDialog {
-  Q_OBJECT
- public:
-  Deterior(Services& sv, FileChooser& chooser, QWidget* parent = nullptr);
 };
 
 }  // namespace cv

@@ -14,7 +14,7 @@
 #include "base/text.h"
 #include "platform/file_chooser.h"
 #include "platform/host.h"
-#include "platform/qt/qt_text.h"
+#include "platform/qt/window_placement.h"
 #include "state/input_file_exists.h"
 #include "state/scenario.h"
 

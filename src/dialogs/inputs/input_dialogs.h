@@ -3,9 +3,12 @@
 // Deterior, frmActiv, frmoptout.
 #pragma once
 
-#include "dialogs/inputs/factor_dialog.h"
+#include "dialogs/inputs/deterior.h"
+#include "dialogs/inputs/emiss.h"
+#include "dialogs/inputs/frmactiv.h"
 #include "dialogs/inputs/frmequip.h"
 #include "dialogs/inputs/frmgrow.h"
+#include "dialogs/inputs/frmoptout.h"
+#include "dialogs/inputs/frmtech.h"
+#include "dialogs/inputs/frmtemporal.h"
 #include "dialogs/inputs/geoalloc.h"
-#include "dialogs/inputs/single_file_dialog.h"
-#include "dialogs/inputs/two_field_dialog.h"

@@ -8,22 +8,6 @@
 #include "state/scenario.h"
 
 namespace cv {
-namespace {
-
-const SingleFileConfig tech_config{
-    .pattern = {.form_name = "frmTech", .caption = "Phase In"},
-    .run_file = run_file::technology,
-    .pick = PickSettings{.title = "Select Phase in file",
-                         .filter = "ALLOC (*.DAT) | *.DAT | All files (*.*) |  *.*",
-                         .subfolder = "TECH"},
-};
-
-const SingleFileConfig activ_config{
-    .pattern = {.form_name = "frmActiv", .caption = "Activity"},
-    .run_file = run_file::activity,
-};
-
-}  // namespace
 
 SingleFileDialog::SingleFileDialog(Services& sv, FileChooser* chooser,
                                    const SingleFileConfig& config, QWidget* parent)
@@ -58,11 +42,5 @@ void SingleFileDialog::ok_pressed() {
   cancelled = false;
   close_dialog();
 }
-
-frmTech::frmTech(Services& sv, FileChooser& chooser, QWidget* parent)
-    : SingleFileDialog(sv, &chooser, tech_config, parent) {}
-
-frmActiv::frmActiv(Services& sv, QWidget* parent)
-    : SingleFileDialog(sv, nullptr, activ_config, parent) {}
 
 }  // namespace cv

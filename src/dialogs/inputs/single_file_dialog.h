@@ -1,6 +1,6 @@
 // One run file in the text field `txtTech`, tested and stored inside OK: the
-// phase-in dialog (with a chooser behind "Change...") and the activity dialog
-// (typed only).
+// pattern of the phase-in dialog (frmTech, with a chooser behind
+// "Change...") and the activity dialog (frmActiv, typed only).
 #pragma once
 
 #include <optional>
@@ -21,6 +21,7 @@ class SingleFileDialog : public FileListDialog {
   Q_OBJECT
 
  protected:
+  // config must outlive the dialog; chooser may be null when config has no pick.
   SingleFileDialog(Services& sv, FileChooser* chooser, const SingleFileConfig& config,
                    QWidget* parent);
 
@@ -33,20 +34,6 @@ class SingleFileDialog : public FileListDialog {
 
   const SingleFileConfig& config_;
   QLineEdit* txtTech_ = nullptr;
-};
-
-// Phase in: the technology run file.
-class frmTech : public SingleFileDialog {
-  Q_OBJECT
- public:
-  frmTech(Services& sv, FileChooser& chooser, QWidget* parent = nullptr);
-};
-
-// Activity: the activity run file; it has no chooser.
-class frmActiv : public SingleFileDialog {
-  Q_OBJECT
- public:
-  explicit frmActiv(Services& sv, QWidget* parent = nullptr);
 };
 
 }  // namespace cv

@@ -9,53 +9,6 @@
 #include "state/scenario.h"
 
 namespace cv {
-namespace {
-
-const PickSettings temporal_pick{
-    .title = "Select Allocation file",
-    .filter = "DatA (*.dat) | *.dat | All files (*.*) |  *.*",
-    .subfolder = "SEASON",
-};
-
-// In the output folder itself, and without a preset name for the next pick.
-const PickSettings qsf_pick{
-    .title = "Select Output file",
-    .filter = "QSF (*.qsf) | *.qsf | All files (*.*) |  *.*",
-    .in_out_data_dir = true,
-    .clear_file_name = true,
-};
-const PickSettings net_pick{
-    .title = "Select Output file",
-    .filter = "NET (*.net) | *.net | All files (*.*) |  *.*",
-    .in_out_data_dir = true,
-    .clear_file_name = true,
-};
-
-const TwoFieldConfig temporal_config{
-    .pattern = {.form_name = "frmtemporal",
-                .caption = "Temporal Allocation",
-                .centred = false,
-                .clears_cancelled = true,
-                .clears_changed = true,
-                .laid_out = QPoint(96, 96)},
-    .rows = {{{"txtSeason", "lblseason", "&Seasonal File", run_file::seasonality, temporal_pick},
-              {"txtRegion", "lblRegion", "R&egion File", run_file::regions, temporal_pick}}},
-    .missing_suffix = " does not exist",
-    .note = "Calling Region will negate any changes",
-};
-
-// Outputs: nothing is tested for existence.
-const TwoFieldConfig optout_config{
-    .pattern = {.form_name = "frmoptout",
-                .caption = "Optional Output",
-                .centred = false,
-                .clears_cancelled = true,
-                .laid_out = QPoint(128, 128)},
-    .rows = {{{"txtqsf", "lblqsf", "&QSF File", run_file::qsf3_ams, qsf_pick},
-              {"txtnet", "lblnet", "&NET File", run_file::net_report, net_pick}}},
-};
-
-}  // namespace
 
 TwoFieldDialog::TwoFieldDialog(Services& sv, FileChooser& chooser, const TwoFieldConfig& config,
                                QWidget* parent)
@@ -99,11 +52,5 @@ void TwoFieldDialog::commit() {
     sv.state.run_files[config_.rows[i].run_file] = from_qt(fields_[i]->text());
   if (config_.note && changed) note(config_.note);
 }
-
-frmtemporal::frmtemporal(Services& sv, FileChooser& chooser, QWidget* parent)
-    : TwoFieldDialog(sv, chooser, temporal_config, parent) {}
-
-frmoptout::frmoptout(Services& sv, FileChooser& chooser, QWidget* parent)
-    : TwoFieldDialog(sv, chooser, optout_config, parent) {}
 
 }  // namespace cv

@@ -1,5 +1,6 @@
 // Two run files, each in a captioned text field with a "<<Change" button
-// beside it: the temporal allocation and optional output dialogs.
+// beside it: the pattern of the temporal allocation (frmtemporal) and
+// optional output (frmoptout) dialogs.
 #pragma once
 
 #include <array>
@@ -30,6 +31,7 @@ class TwoFieldDialog : public FileListDialog {
   Q_OBJECT
 
  protected:
+  // config must outlive the dialog (each dialog keeps its own at file scope).
   TwoFieldDialog(Services& sv, FileChooser& chooser, const TwoFieldConfig& config, QWidget* parent);
 
   void load_from_state() override;
@@ -41,20 +43,6 @@ class TwoFieldDialog : public FileListDialog {
 
   const TwoFieldConfig& config_;
   std::array<QLineEdit*, 2> fields_{};
-};
-
-// Temporal allocation: the seasonality and regions run files.
-class frmtemporal : public TwoFieldDialog {
-  Q_OBJECT
- public:
-  frmtemporal(Services& sv, FileChooser& chooser, QWidget* parent = nullptr);
-};
-
-// Optional output: the QSF and NET run files (outputs: never tested).
-class frmoptout : public TwoFieldDialog {
-  Q_OBJECT
- public:
-  frmoptout(Services& sv, FileChooser& chooser, QWidget* parent = nullptr);
 };
 
 }  // namespace cv

@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 #include <vector>
 
-#include "platform/qt/qt_text.h"
+#include "platform/qt/window_placement.h"
 
 namespace cv {
 

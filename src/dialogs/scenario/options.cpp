@@ -12,6 +12,7 @@
 #include "base/text.h"
 #include "platform/host.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/window_placement.h"
 #include "state/field_values.h"
 #include "state/scenario.h"
 

@@ -13,6 +13,7 @@
 
 #include "platform/host.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/window_placement.h"
 #include "platform/reports_db.h"
 #include "state/lookup_queries.h"
 #include "state/pop_alloc.h"

@@ -14,6 +14,7 @@
 #include "platform/busy_pointer.h"
 #include "platform/host.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/window_placement.h"
 #include "platform/reports_db.h"
 #include "state/lookup_queries.h"
 #include "state/reports_connection.h"

@@ -12,6 +12,7 @@
 #include "base/text.h"
 #include "platform/fs.h"
 #include "platform/qt/qt_text.h"
+#include "platform/qt/window_placement.h"
 
 namespace cv {
 namespace {

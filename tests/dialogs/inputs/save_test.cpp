@@ -5,8 +5,8 @@
 #include <memory>
 #include <sstream>
 
+#include "dialogs/inputs/frmoptout.h"
 #include "dialogs/inputs/geoalloc.h"
-#include "dialogs/inputs/two_field_dialog.h"
 #include "input_fixture.h"
 #include "state/option_writer.h"
 

@@ -1,5 +1,7 @@
 #include "support/gui/shell_env.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
@@ -58,7 +60,7 @@ std::string shell_option_text(const std::string& title, const std::string& messa
   return text;
 }
 
-ShellEnv::ShellEnv() : root("cvgui-shell") {
+ShellEnv::ShellEnv(const std::string& base) : root("cvgui-shell", base) {
   home = root.make_dir("home");
   model_dir = root.make_dir("model");
   root.make_dir("model/outputs");
@@ -92,7 +94,7 @@ std::vector<std::string> ShellEnv::log_lines() const {
   return lines;
 }
 
-ShellTest::ShellTest() {
+ShellTest::ShellTest(const std::string& base) : env(base) {
   host.program_directory = env.home;
 }
 
@@ -116,6 +118,13 @@ CVGui& ShellTest::started() {
   CVGui& w = start();
   host.messages.clear();
   return w;
+}
+
+std::string memory_folder() {
+  std::error_code ec;
+  return std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0
+             ? "/dev/shm"
+             : "";
 }
 
 QAction* find_action(QWidget* window, const std::string& name) {

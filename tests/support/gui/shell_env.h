@@ -27,7 +27,8 @@ std::string shell_option_text(const std::string& title = "BASE RUN",
                               const std::string& output = "outputs\\run.out");
 
 struct ShellEnv {
-  ShellEnv();
+  // In a scratch folder under the temporary directory, or under base.
+  explicit ShellEnv(const std::string& base = "");
 
   ScratchDir root;
   std::string home, model_dir, model_exe_path, opt_path, data_dir, access_exe;
@@ -43,7 +44,9 @@ struct ShellEnv {
 // The main window on the fakes, in the installation's home directory.
 class ShellTest : public ::testing::Test {
  protected:
-  ShellTest();
+  // base: where the installation's scratch folder goes ("": the temporary
+  // directory).
+  explicit ShellTest(const std::string& base = "");
   ~ShellTest() override;
 
   // Builds the window (once) and runs its start-up.
@@ -60,6 +63,11 @@ class ShellTest : public ::testing::Test {
   Scenario state;
   std::unique_ptr<CVGui> gui;
 };
+
+// A folder in memory (/dev/shm) when the machine has one the user may
+// write, else "" (the temporary directory). Tests that save thousands of
+// times use it: each save syncs the file to its disk.
+std::string memory_folder();
 
 // The window's action with that object name (nullptr when there is none).
 QAction* find_action(QWidget* window, const std::string& name);

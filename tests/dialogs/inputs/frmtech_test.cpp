@@ -1,9 +1,11 @@
-// The phase-in and activity dialogs: one run file, tested and stored inside OK.
+// The phase-in dialog: the technology run file, tested and stored inside OK,
+// picked through "Change...".
+#include "dialogs/inputs/frmtech.h"
+
 #include <memory>
 
-#include "dialogs/inputs/single_file_dialog.h"
-#include "input_fixture.h"
 #include "base/text.h"
+#include "input_fixture.h"
 
 namespace cv::test {
 namespace {
@@ -76,25 +78,6 @@ TEST_F(TechTest, CancelledPickLeavesTheFieldAndTheDirectory) {
   click(d.get(), "Command1");
   EXPECT_EQ(text_of(d.get(), "txtTech"), data("tech/tech.dat"));
   EXPECT_FALSE(at_program_dir());
-}
-
-TEST_F(InputDialogTest, ActivityIsTypedOnlyAndTestedAtOk) {
-  s.run_files[1] = data("activ/activity.dat");
-  frmActiv d(sv);
-  d.open_dialog();
-  EXPECT_EQ(d.windowTitle(), "Activity");
-  EXPECT_EQ(d.findChild<QPushButton*>("Command1"), nullptr) << "no chooser";
-  EXPECT_EQ(d.findChildren<QPushButton*>().size(), 2);
-  auto* field = control<QLineEdit>(&d, "txtTech");
-  field->clear();
-  QTest::keyClicks(field, QString::fromStdString(data("activ/activty2.dat")));
-  QTest::mouseClick(d.ok_button(), Qt::LeftButton);
-  EXPECT_EQ(texts(), std::vector<std::string>{data("activ/activty2.dat") + " does not exist"});
-  EXPECT_EQ(field->text().toStdString(), data("activ/activity.dat"));
-  field->setText(QString::fromStdString(data("ACTIV/ACTIVITY2.DAT")));
-  QTest::mouseClick(d.ok_button(), Qt::LeftButton);
-  EXPECT_FALSE(d.isVisible());
-  EXPECT_EQ(s.run_files[1], data("ACTIV/ACTIVITY2.DAT"));
 }
 
 }  // namespace
