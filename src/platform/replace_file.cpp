@@ -124,6 +124,9 @@ FileReplacement::FileReplacement(const std::string& native_target)
   // A new file is created with the usual mode under the umask (and the
   // folder's default ACL); a replacement is kept to the user until it takes
   // the mode of the file it replaces.
+  // No signal may end the program between the file's creation and its
+  // registration for removal.
+  EndingSignalsHeld held;
   temp_ = create_in(folder_of(target_), exists ? 0600 : 0666);
   signal_slot_ = remember_temp_file(temp_.path, temp_.device, temp_.inode);
 }

@@ -93,4 +93,17 @@ void forget_temp_file(int slot) {
     slots[slot].state.store(empty, std::memory_order_release);
 }
 
+static_assert(sizeof(sigset_t) <= 128, "room for the saved signal mask");
+
+EndingSignalsHeld::EndingSignalsHeld() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (int sig : handled_signals) sigaddset(&held, sig);
+  ::pthread_sigmask(SIG_BLOCK, &held, reinterpret_cast<sigset_t*>(saved_));
+}
+
+EndingSignalsHeld::~EndingSignalsHeld() {
+  ::pthread_sigmask(SIG_SETMASK, reinterpret_cast<const sigset_t*>(saved_), nullptr);
+}
+
 }  // namespace cv

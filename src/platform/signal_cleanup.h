@@ -22,4 +22,18 @@ int remember_temp_file(const std::string& path, unsigned long long device,
 // The file is no temporary file any more (renamed or removed).
 void forget_temp_file(int slot);
 
+// Holds back SIGTERM, SIGINT and SIGHUP while it lives, so that a temporary
+// file is registered before such a signal can end the process: one that
+// arrives meanwhile is handled when the object goes.
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld();
+  ~EndingSignalsHeld();
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+ private:
+  alignas(8) unsigned char saved_[128];  // the thread's signal mask before (a sigset_t)
+};
+
 }  // namespace cv
