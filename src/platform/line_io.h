@@ -5,15 +5,28 @@
 // for a complete one.
 #pragma once
 
-#include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/errors.h"
+
 namespace cv {
+
+// The most an option file may hold. A line longer than line_bytes (its
+// line end included) is refused, and so is a file of more than file_bytes:
+// an option file's lines are under a hundred characters and a list of every
+// county of the country is a few hundred kilobytes, while a file without
+// line ends (or one that never ends, such as a file of /proc) would
+// otherwise be taken into memory whole.
+struct ReadLimits {
+  size_t line_bytes = size_t{1} << 20;  // 1 MB
+  long long file_bytes = 256LL << 20;   // 256 MB
+};
 
 class LineReader {
  public:
-  LineReader() = default;
+  explicit LineReader(ReadLimits limits = {}) : limits_(limits) {}
   ~LineReader();
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
@@ -22,20 +35,29 @@ class LineReader {
   // (a directory, a pipe or a device gives 75, "Path/File access error").
   int open(const std::string& native_path);
   // Reads the next line; false at the end of the file. A read failure
-  // throws HostError with its number.
+  // throws HostError with its number, and so does a line or a file beyond
+  // the limits (14 "Out of string space", 7 "Out of memory", each with a
+  // text that names the limit): nothing after it is read.
   bool next();
   // The line as read, with its line end ("\r\n", "\n" or none at the end).
-  std::string_view raw() const { return {buf_, len_}; }
+  std::string_view raw() const { return {line_.data(), len_}; }
   // The line without its line end ("\n", or "\r\n").
   std::string_view text() const;
-  bool is_open() const { return file_ != nullptr; }
+  bool is_open() const { return fd_ >= 0; }
   void close();
 
  private:
-  std::FILE* file_ = nullptr;
-  char* buf_ = nullptr;
-  size_t cap_ = 0;
+  bool fill();
+  void read_line();
+  ReadLimits limits_;
+  int fd_ = -1;
+  bool oversized_ = false;  // the file is larger than the limit
+  long long total_ = 0;     // bytes read so far
+  std::string buffer_;      // bytes read and not handed out yet: [pos_, end_)
+  size_t pos_ = 0, end_ = 0;
+  std::string line_;
   size_t len_ = 0;
+  std::optional<HostError> failure_;  // the failure that stopped the reading
 };
 
 // Writes through an open descriptor that it does not own (the temporary
