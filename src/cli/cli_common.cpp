@@ -5,9 +5,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "base/text.h"
 #include "platform/fs.h"
 #include "state/option_reader.h"
-#include "base/text.h"
 
 namespace cv::cli {
 

@@ -65,6 +65,16 @@ TEST(Text, Windows1252RoundTripsThroughUtf8) {
   EXPECT_EQ(utf8_to_cp1252(cp1252_to_utf8(s)), s);
 }
 
+// Every byte comes back as it was, the five the code page leaves undefined
+// (0x81, 0x8D, 0x8F, 0x90, 0x9D) as the control characters of their number.
+TEST(Text, EveryByteRoundTripsThroughUtf8) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  EXPECT_EQ(utf8_to_cp1252(cp1252_to_utf8(all)), all);
+  EXPECT_EQ(cp1252_to_utf8("\x81\x8d\x8f\x90\x9d"), "\u0081\u008d\u008f\u0090\u009d");
+  EXPECT_EQ(utf8_to_cp1252("\uFFFD"), "?");
+}
+
 TEST(Accelerator, FirstMarkerRemoved) {
   EXPECT_EQ(strip_accelerator("&THC exhaust"), "THC exhaust");
   EXPECT_EQ(strip_accelerator("C&rankcase"), "Crankcase");

@@ -123,6 +123,29 @@ TEST_F(SaveTest, ShowJsonFedBackChangesNothing) {
   EXPECT_EQ(save(shown.out), expected_lines(base_lines(model)));
 }
 
+// The five bytes Windows-1252 leaves undefined travel through JSON as the
+// control characters of their number, so a file holding them can be shown,
+// edited and saved with them kept.
+TEST_F(SaveTest, UndefinedBytesSurviveShowEditSave) {
+  std::vector<std::string> lines = base_lines(model);
+  lines[3] =
+      "Title 1            : A\x81"
+      "B\x8D\x8F\x90\x9D";
+  write_opt(lines);
+  RunResult shown = run_cv_opt({"show", opt, "--json"}, dir.path());
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  json state_object = json::parse(shown.out);
+  EXPECT_EQ(state_object["title1str"], "A\u0081B\u008D\u008F\u0090\u009D");
+  state_object["options_changed"] = true;
+  state_object["title2str"] = "EDITED";
+  auto saved = save(state_object.dump());
+  ASSERT_GT(saved.size(), 4u);
+  EXPECT_EQ(saved[3],
+            "Title 1            : A\x81"
+            "B\x8D\x8F\x90\x9D");
+  EXPECT_EQ(saved[4], "Title 2            : EDITED");
+}
+
 TEST_F(SaveTest, TheStateCanComeFromStdin) {
   RunResult r = run_cv_opt({"save", opt, "--out", out, "--state", "-"}, dir.path(), fixed_time,
                            R"({"options_changed": true, "title2str": "From stdin"})");
@@ -391,6 +414,55 @@ const SaveError save_errors[] = {
      R"({"emfac_files": ["", "", "", "", "", "", "", ""]})",
      {"%OPT%", "--out", "%OUT%", "--state", "%STATE%"},
      "key \"emfac_files\": expected an array of 9"},
+    {"NumberBeyondWhatJsonHolds",
+     R"({"regions": [{"code": "06037"}], "month_no": 1e400})",
+     {"%OPT%", "--out", "%OUT%", "--state", "%STATE%"},
+     "key \"month_no\": number overflow"},
+    {"NumberBeyondWhatJsonHoldsInAList",
+     R"({"regions": [{"code": "06037"}, {"code": "06075", "isState": -1e999}]})",
+     {"%OPT%", "--out", "%OUT%", "--state", "%STATE%"},
+     "key \"regions[1].isState\": number overflow"},
+    {"FlagBeyondALongLong",
+     R"({"stage2_active": 18446744073709551615})",
+     {"%OPT%", "--out", "%OUT%", "--state", "%STATE%"},
+     "key \"stage2_active\": expected true or false"},
+    {"NumberBeyondALongLong",
+     R"({"month_no": 18446744073709551615})",
+     {"%OPT%", "--out", "%OUT%", "--state", "%STATE%"},
+     "key \"month_no\": expected a whole number from 0 to 11"},
+    // Values whose written line would not read back as the same value.
+    {"DescriptorThatEndsThePacket",
+     R"({"alloc_changed": true, "alloc_files": [{"descriptor": "/END/x:", "allocfile": "/a.alo"}]})",
+     {"%OPT%", "--out", "%OUT%", "--state", "%STATE%"},
+     "key \"alloc_files[0].descriptor\": would end the packet"},
+    {"DescriptorWithoutColon",
+     R"({"pop_files": [{"descriptor": "Population", "allocfile": "/p.pop"}]})",
+     {"%OPT%", "--out", "%OUT%", "--state", "%STATE%"},
+     "key \"pop_files[0].descriptor\": a descriptor ends with its colon"},
+    {"DescriptorWithTextAfterItsColon",
+     R"({"alloc_files": [{"descriptor": "Census: pop :", "allocfile": "/a.alo"}]})",
+     {"%OPT%", "--out", "%OUT%", "--state", "%STATE%"},
+     "key \"alloc_files[0].descriptor\": a descriptor ends at its first colon"},
+    {"FileWithAColonAndNoDescriptor",
+     R"({"alloc_files": [{"allocfile": "c:/a.alo"}]})",
+     {"%OPT%", "--out", "%OUT%", "--state", "%STATE%"},
+     "key \"alloc_files[0].allocfile\": a file without descriptor may hold no colon"},
+    {"RegionCodeThatEndsThePacket",
+     R"({"regions": [{"code": " /end/ "}]})",
+     {"%OPT%", "--out", "%OUT%", "--state", "%STATE%"},
+     "key \"regions[0].code\": would end the /REGION/ packet"},
+    {"RegionCodeThatIsALevel",
+     R"({"regions": [{"code": "county"}]})",
+     {"%OPT%", "--out", "%OUT%", "--state", "%STATE%"},
+     "key \"regions[0].code\": would be read as the region level"},
+    {"SccLongerThanRead",
+     R"({"sources": [{"scc": "226000101022600010101"}]})",
+     {"%OPT%", "--out", "%OUT%", "--state", "%STATE%"},
+     "key \"sources[0].scc\": is longer than the 20 characters read"},
+    {"SccWithLeadingBlank",
+     R"({"sources": [{"scc": " 2260001010"}]})",
+     {"%OPT%", "--out", "%OUT%", "--state", "%STATE%"},
+     "key \"sources[0].scc\": would lose its leading blanks"},
     {"OutInMissingDirectory", "", {"%OPT%", "--out", "%MODEL%/none/out.opt"}, "cannot write "},
     {"OutIsADirectory", "", {"%OPT%", "--out", "%MODEL%/reports"}, "cannot write "},
     {"OutMissing", "", {"%OPT%"}, "--out OUT is missing", true},

@@ -1,7 +1,7 @@
 #include "platform/db/jet_sql.h"
 
-#include "platform/db/db_errors.h"
 #include "base/text.h"
+#include "platform/db/db_errors.h"
 
 namespace cv::db {
 namespace {

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <string_view>
 
+#include "base/text.h"
 #include "platform/db/db_errors.h"
 #include "platform/db/jet_like.h"
-#include "base/text.h"
 
 namespace cv::db {
 namespace {
