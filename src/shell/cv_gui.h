@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "shell/model_run.h"
 #include "state/option_writer.h"
 #include "state/services.h"
 
@@ -19,8 +20,11 @@ class QLabel;
 class QListWidget;
 class QMenu;
 class QPushButton;
+class QTimer;
 
 namespace cv {
+
+class MapPanel;
 
 class FileChooser;
 class FileReplacement;
@@ -38,7 +42,7 @@ class Viewer;
 class HelpWindow;
 class Settings;
 
-class CVGui : public QMainWindow, public ShellHooks {
+class CVGui : public QMainWindow, public ShellHooks, public RunObserver {
   Q_OBJECT
 
  public:
@@ -92,6 +96,18 @@ class CVGui : public QMainWindow, public ShellHooks {
   void fill_diagnostics();
   // Sets the Run item's caption from opt_file (when the Model menu opens).
   void update_run_caption();
+  // Draws the committed region (after every read and every closing of the
+  // Region dialog).
+  void show_region_map();
+
+  // RunObserver: the status area shows the run, its time and Stop; Run is
+  // disabled until the model has ended.
+  void run_started(long long pid) override;
+  bool run_stopped() const override { return run_stopped_; }
+  void run_ended(const RunFacts& facts) override;
+  // Stop: asks, then ends the model and what it started.
+  void stop_run();
+  bool running() const { return run_pid_ != 0; }
 
   Services& services() { return sv_; }
 
@@ -118,6 +134,11 @@ class CVGui : public QMainWindow, public ShellHooks {
   QListWidget* LstRegionB = nullptr;
   QListWidget* LstDiag = nullptr;
   QPushButton* CmdDiag = nullptr;
+  // The scenario's region on a map, in the lower part of the window.
+  MapPanel* region_map = nullptr;
+  // The status area: how the model run goes, and Stop while it runs.
+  QLabel* RunStatus = nullptr;
+  QPushButton* StopRun = nullptr;
 
   std::array<QAction*, 4> MnuFiles{};
   QAction* MnuExit = nullptr;
@@ -154,6 +175,7 @@ class CVGui : public QMainWindow, public ShellHooks {
   void fill_recent_menu();
   // Connects the Scenario and Advanced options items to their dialogs.
   void connect_dialogs();
+  void make_region_dialog();
 
   // Start-up steps.
   void ask_about_other_copy();
@@ -183,6 +205,8 @@ class CVGui : public QMainWindow, public ShellHooks {
   // the target once the writer reports success.
   void write_through_temp(const std::string& dir, const std::string& name);
   void restore_program_dir();
+  // The chooser of the maps' Save commands.
+  std::unique_ptr<FileChooser> map_chooser(QWidget* parent) const;
 
   Scenario& s_;
   Host& host_;
@@ -197,6 +221,13 @@ class CVGui : public QMainWindow, public ShellHooks {
   std::unique_ptr<AdvancedDialogs> advanced_dlgs_;
   std::map<std::string, QPointer<Viewer>> viewers_;
   std::unique_ptr<Settings> settings_;
+
+  long long run_pid_ = 0;
+  bool run_stopped_ = false;
+  bool run_item_was_enabled_ = true;
+  double run_started_at_ = 0;
+  QTimer* run_clock_ = nullptr;
+  void show_run_time();
 };
 
 }  // namespace cv
