@@ -21,11 +21,14 @@ bool exists_native(const std::string& p) {
 
 // The entry of dir whose name equals name without regard to case.
 std::optional<std::string> find_ignoring_case(const std::string& dir, const std::string& name) {
+  // No entry has a longer name: there is nothing to look for.
+  if (name.size() > NAME_MAX) return std::nullopt;
   DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
   if (!d) return std::nullopt;
+  const std::string wanted = utf8_to_cp1252(name);
   std::optional<std::string> found;
   while (dirent* e = ::readdir(d)) {
-    if (iequals(utf8_to_cp1252(e->d_name), utf8_to_cp1252(name))) {
+    if (iequals(utf8_to_cp1252(e->d_name), wanted)) {
       found = e->d_name;
       break;
     }
