@@ -46,85 +46,112 @@ int LineReader::open(const std::string& native_path) {
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   fd_ = fd;
+  block_.resize(stream_buffer_size);
+  begin_ = end_ = 0;
+  at_end_ = false;
   // A file known to be too large is refused at its first line.
   oversized_ = st.st_size > limits_.file_bytes;
+  total_ = 0;
+  failure_.reset();
   return 0;
 }
 
-// Reads the next block; false at the end of the file.
-bool LineReader::fill() {
-  if (buffer_.empty()) buffer_.resize(stream_buffer_size);
-  ssize_t n;
-  do {
-    n = ::read(fd_, buffer_.data(), buffer_.size());
-  } while (n < 0 && errno == EINTR);
-  if (n < 0) throw HostError(file_error_number(errno, FileUse::Reading));
-  total_ += n;
-  if (total_ > limits_.file_bytes) oversized_ = true;
-  pos_ = 0;
-  end_ = static_cast<size_t>(n);
-  return n > 0;
+// Stops the reading: this failure and every later call's.
+void LineReader::fail(HostError e) {
+  failure_ = e;
+  throw e;
+}
+
+// Reads the next block of the file (all of the last one has been handed
+// out); false at the end of the file.
+bool LineReader::refill() {
+  begin_ = end_ = 0;
+  while (!at_end_) {
+    const ssize_t n = ::read(fd_, block_.data(), block_.size());
+    if (n > 0) {
+      end_ = static_cast<size_t>(n);
+      total_ += n;
+      if (total_ > limits_.file_bytes) oversized_ = true;
+      return true;
+    }
+    if (n == 0)
+      at_end_ = true;
+    else if (errno != EINTR)
+      throw HostError(file_error_number(errno ? errno : EIO, FileUse::Reading));
+  }
+  return false;
 }
 
 bool LineReader::next() {
-  len_ = 0;
+  line_ = {};
   if (fd_ < 0) return false;
   // After a failure nothing more is read: the rest of a line too long is no
   // line of its own.
   if (failure_) throw *failure_;
   try {
-    read_line();
-  } catch (const HostError& e) {
-    failure_ = e;
-    throw;
+    return read_line();
   } catch (const std::bad_alloc&) {
-    failure_ = HostError(err::out_of_memory);
-    throw *failure_;
+    fail(HostError(err::out_of_memory));
   }
-  len_ = line_.size();
-  return len_ > 0;
 }
 
-// One line into line_, up to and including its line end; empty at the end
-// of the file.
-void LineReader::read_line() {
-  line_.clear();
-  for (;;) {
-    if (oversized_) {
-      throw HostError(err::out_of_memory, "The file is larger than " +
-                                              size_text(limits_.file_bytes) +
-                                              ", the most an option file may hold");
-    }
-    if (pos_ == end_ && !fill()) return;
-    if (oversized_) continue;
-    const char* start = buffer_.data() + pos_;
-    const auto* newline = static_cast<const char*>(std::memchr(start, '\n', end_ - pos_));
-    const size_t take = newline ? static_cast<size_t>(newline - start) + 1 : end_ - pos_;
-    if (line_.size() + take > limits_.line_bytes) {
-      throw HostError(err::out_of_string_space, "A line is longer than " +
-                                                    size_text(limits_.line_bytes) +
-                                                    ", the most an option file line may hold");
-    }
-    line_.append(start, take);
-    pos_ += take;
-    if (newline) return;
+bool LineReader::read_line() {
+  const auto too_long = [this] {
+    fail(HostError(err::out_of_string_space, "A line is longer than " +
+                                                 size_text(limits_.line_bytes) +
+                                                 ", the most an option file line may hold"));
+  };
+  const auto check_size = [this] {
+    if (!oversized_) return;
+    fail(HostError(err::out_of_memory,
+                   "The file is larger than " +
+                       size_text(static_cast<unsigned long long>(limits_.file_bytes)) +
+                       ", the most an option file may hold"));
+  };
+  check_size();
+  if (begin_ == end_ && !refill()) return false;
+  check_size();
+  const char* start = block_.data() + begin_;
+  if (const void* nl = std::memchr(start, '\n', end_ - begin_)) {
+    const size_t n = static_cast<size_t>(static_cast<const char*>(nl) - start) + 1;
+    if (n > limits_.line_bytes) too_long();
+    line_ = {start, n};
+    begin_ += n;
+    return true;
   }
+  long_line_.assign(start, end_ - begin_);
+  if (long_line_.size() > limits_.line_bytes) too_long();
+  while (refill()) {
+    check_size();
+    start = block_.data();
+    const void* nl = std::memchr(start, '\n', end_);
+    const size_t n = nl ? static_cast<size_t>(static_cast<const char*>(nl) - start) + 1 : end_;
+    if (long_line_.size() + n > limits_.line_bytes) too_long();
+    long_line_.append(start, n);
+    if (nl) {
+      begin_ = n;
+      break;
+    }
+  }
+  line_ = long_line_;
+  return true;
 }
 
 std::string_view LineReader::text() const {
-  size_t n = len_;
+  size_t n = line_.size();
   if (n > 0 && line_[n - 1] == '\n') {
     --n;
     if (n > 0 && line_[n - 1] == '\r') --n;
   }
-  return {line_.data(), n};
+  return line_.substr(0, n);
 }
 
 void LineReader::close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  len_ = 0;
-  pos_ = end_ = 0;
+  line_ = {};
+  long_line_ = std::string();
+  begin_ = end_ = 0;
   total_ = 0;
   oversized_ = false;
   failure_.reset();

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/errors.h"
 
@@ -39,25 +40,30 @@ class LineReader {
   // the limits (14 "Out of string space", 7 "Out of memory", each with a
   // text that names the limit): nothing after it is read.
   bool next();
-  // The line as read, with its line end ("\r\n", "\n" or none at the end).
-  std::string_view raw() const { return {line_.data(), len_}; }
+  // The line as read, with its line end ("\r\n", "\n" or none at the end);
+  // valid until the next call.
+  std::string_view raw() const { return line_; }
   // The line without its line end ("\n", or "\r\n").
   std::string_view text() const;
   bool is_open() const { return fd_ >= 0; }
   void close();
 
  private:
-  bool fill();
-  void read_line();
+  bool refill();
+  bool read_line();
+  [[noreturn]] void fail(HostError e);
   ReadLimits limits_;
   int fd_ = -1;
-  bool oversized_ = false;  // the file is larger than the limit
-  long long total_ = 0;     // bytes read so far
-  std::string buffer_;      // bytes read and not handed out yet: [pos_, end_)
-  size_t pos_ = 0, end_ = 0;
-  std::string line_;
-  size_t len_ = 0;
+  bool oversized_ = false;            // the file is larger than the limit
+  long long total_ = 0;               // bytes read so far
   std::optional<HostError> failure_;  // the failure that stopped the reading
+  // The file is read in blocks; a line that lies in one block is handed out
+  // where it lies, a longer one is gathered in long_line_.
+  std::vector<char> block_;
+  size_t begin_ = 0, end_ = 0;  // the part of block_ not handed out yet
+  bool at_end_ = false;
+  std::string long_line_;
+  std::string_view line_;
 };
 
 // Writes through an open descriptor that it does not own (the temporary
