@@ -1,5 +1,6 @@
-// Big option files: one of 200 MB of ordinary lines and one whose title is
-// a single line of 100 MB, each read into the scenario and written back
+// Big option files: one of 200 MB of ordinary lines and one of 200 MB of
+// lines as long as a line may be (just under the reader's limit of 1 MB),
+// each read into the scenario and written back
 // (the template merged with the scenario, its /OPTIONS/ packet rewritten),
 // next to files a tenth of their size. Every read and write runs in a child
 // process, so its peak memory is measured on its own (wait4's ru_maxrss,
@@ -53,7 +54,10 @@ class NoDb : public cv::ReportsDb {
   bool open_ = false;
 };
 
-enum Shape { many_lines = 0, one_long_line = 1 };
+enum Shape { many_lines = 0, long_lines = 1 };
+
+// A line of the long-line shape: just under the longest the reader takes.
+constexpr long long long_line_bytes = 1000000;
 
 void write_packets(std::ofstream& out, const std::string& title) {
   out << "Written by Calvane interface at 1/2/1997 10:00:00 AM\r\n/OPTIONS/\r\n"
@@ -75,12 +79,17 @@ void write_packets(std::ofstream& out, const std::string& title) {
 std::string input_file(Shape shape, long long bytes) {
   const fsys::path dir = fsys::path(CVGUI_BINARY_DIR) / "big-input";
   fsys::create_directories(dir);
-  const fsys::path path =
-      dir / ((shape == many_lines ? "lines-" : "long-") + std::to_string(bytes / mb) + "mb.opt");
+  const fsys::path path = dir / ((shape == many_lines ? "lines-" : "long-lines-") +
+                                 std::to_string(bytes / mb) + "mb.opt");
   if (fsys::exists(path) && static_cast<long long>(fsys::file_size(path)) >= bytes) return path;
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (shape == one_long_line) {
-    write_packets(out, std::string(static_cast<size_t>(bytes), 'T'));
+  if (shape == long_lines) {
+    write_packets(out, std::string(static_cast<size_t>(long_line_bytes), 'T'));
+    out << "/MODEL NOTES/\r\n";
+    const std::string line = std::string(static_cast<size_t>(long_line_bytes - 2), 'n') + "\r\n";
+    for (long long written = long_line_bytes; written < bytes; written += long_line_bytes)
+      out << line;
+    out << "/END/\r\n";
   } else {
     write_packets(out, "BIG INPUT");
     out << "/MODEL NOTES/\r\n";
@@ -172,7 +181,7 @@ void read_and_write(benchmark::State& state, Shape shape) {
   }
   best_times()[{shape, state.range(0)}] = best;
   const double longest_line_mb =
-      shape == one_long_line ? static_cast<double>(bytes) / mb : 70.0 / mb;
+      shape == long_lines ? static_cast<double>(long_line_bytes) / mb : 70.0 / mb;
   const double extra_mb = static_cast<double>(peak_kb - baseline_kb) / 1024.0;
   state.counters["input_MB"] = static_cast<double>(fsys::file_size(path)) / mb;
   state.counters["best_s"] = best;
@@ -185,8 +194,8 @@ void read_and_write(benchmark::State& state, Shape shape) {
 void BM_ManyLines(benchmark::State& state) {
   read_and_write(state, many_lines);
 }
-void BM_OneLongLine(benchmark::State& state) {
-  read_and_write(state, one_long_line);
+void BM_LongLines(benchmark::State& state) {
+  read_and_write(state, long_lines);
 }
 
 BENCHMARK(BM_ManyLines)
@@ -196,10 +205,10 @@ BENCHMARK(BM_ManyLines)
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OneLongLine)
+BENCHMARK(BM_LongLines)
     ->ArgName("MB")
-    ->Arg(10)
-    ->Arg(100)
+    ->Arg(20)
+    ->Arg(200)
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
@@ -207,12 +216,12 @@ BENCHMARK(BM_OneLongLine)
 void print_growth() {
   auto& t = best_times();
   for (auto [shape, small, big] :
-       {std::tuple{many_lines, 20LL, 200LL}, std::tuple{one_long_line, 10LL, 100LL}}) {
+       {std::tuple{many_lines, 20LL, 200LL}, std::tuple{long_lines, 20LL, 200LL}}) {
     auto a = t.find({shape, small}), b = t.find({shape, big});
     if (a == t.end() || b == t.end()) continue;
     double growth = b->second / a->second;
     std::printf("%s: %lld MB -> %lld MB (10x input) takes %.2fx the best time (limit 12x): %s\n",
-                shape == many_lines ? "many lines" : "one long line", small, big, growth,
+                shape == many_lines ? "many lines" : "long lines", small, big, growth,
                 growth <= 12.0 ? "linear" : "TOO SLOW");
   }
 }

@@ -6,6 +6,8 @@ std::string error_text(int number) {
   switch (number) {
     case err::invalid_call: return "Invalid procedure call or argument";
     case err::overflow: return "Overflow";
+    case err::out_of_memory: return "Out of memory";
+    case err::out_of_string_space: return "Out of string space";
     case err::subscript_out_of_range: return "Subscript out of range";
     case err::file_not_found: return "File not found";
     case err::io_error: return "Device I/O error";

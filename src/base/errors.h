@@ -10,6 +10,8 @@ namespace cv {
 namespace err {
 constexpr int invalid_call = 5;
 constexpr int overflow = 6;
+constexpr int out_of_memory = 7;
+constexpr int out_of_string_space = 14;
 constexpr int bad_file_name = 52;
 constexpr int file_not_found = 53;
 constexpr int io_error = 57;

@@ -10,11 +10,13 @@ unsigned char uc(char c) {
   return static_cast<unsigned char>(c);
 }
 
-// Windows-1252 code points 0x80-0x9F as Unicode.
-const char16_t cp1252_high[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
-                                  0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+// Windows-1252 code points 0x80-0x9F as Unicode. The five bytes the code
+// page leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) are carried as the
+// control characters of the same number, so they come back as they were.
+const char16_t cp1252_high[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                  0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 void append_utf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
@@ -169,12 +171,19 @@ std::string file_part(std::string_view path) {
 
 std::string dir_part(std::string_view path) {
   size_t p = last_separator(path);
-  return p == std::string_view::npos ? std::string() : std::string(path.substr(0, p));
+  if (p == std::string_view::npos) return std::string();
+  // A native file at the root lies in "/", which names that folder; the
+  // empty text is the current folder.
+  if (p == 0 && path[0] == '/') return "/";
+  return std::string(path.substr(0, p));
 }
 
 std::string join_path(std::string_view dir, std::string_view name) {
+  // No folder is the current folder: the name alone. A folder that ends in
+  // a separator (the root "/", "C:\\") takes the name without another.
+  if (dir.empty()) return std::string(name);
   std::string r(dir);
-  r += (!dir.empty() && dir[0] == '/') ? '/' : '\\';
+  if (r.back() != '/' && r.back() != '\\') r += dir[0] == '/' ? '/' : '\\';
   r += name;
   return r;
 }
@@ -232,7 +241,7 @@ std::string utf8_to_cp1252(std::string_view s) {
     }
     char mapped = '?';
     for (int k = 0; k < 32; ++k)
-      if (cp1252_high[k] == cp && cp != 0xFFFD) mapped = static_cast<char>(0x80 + k);
+      if (cp1252_high[k] == cp) mapped = static_cast<char>(0x80 + k);
     out += mapped;
   }
   return out;

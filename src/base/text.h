@@ -47,10 +47,15 @@ std::string strip_accelerator(std::string_view caption);
 std::string packet_value(std::string_view line);
 
 // A path text uses '\' or '/' as separator; these split at the last of either.
+// Every path is built from one rule: the empty directory is the current
+// folder, so join_path("", name) is name, and a native file at the root has
+// the directory "/" (dir_part("/x.opt") is "/", join_path("/", "x.opt") is
+// "/x.opt"), so join_path(dir_part(p), file_part(p)) names p again.
 std::string file_part(std::string_view path);
 std::string dir_part(std::string_view path);
 // Joins a directory text and a name: a native directory (beginning with '/')
-// is joined with '/', any other with '\'.
+// is joined with '/', any other with '\'; a directory that ends with a
+// separator is not given a second one.
 std::string join_path(std::string_view dir, std::string_view name);
 // True when the path has a drive ("X:") or begins with '/'. A Windows text
 // that begins with '\' has no drive, so it counts as relative.

@@ -9,6 +9,7 @@
 #include "cli/cli_common.h"
 #include "cli/commands.h"
 #include "platform/host.h"
+#include "platform/signal_cleanup.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ constexpr const char* usage_text =
     "[--case-insensitive]\n"
     "  cv-opt save FILE --out OUT [--model-dir DIR] [--data-dir DIR] [--db PATH] "
     "[--state STATE.json] [--case-insensitive]\n"
-    "  cv-opt sql --db PATH \"QUERY\" [--param VALUE]...\n"
+    "  cv-opt sql --db PATH \"QUERY\" [--param VALUE]... [--max-steps N]\n"
     "  cv-opt batch [FILE...] [--list LIST] [--home DIR | --model PATH] [--jobs N]\n"
     "         [--engine local|slurm] [--sbatch-arg ARG]... [--only-out-of-date] [--timeout S]\n"
     "         [--report FILE.csv|FILE.json] [--db PATH] [--case-insensitive]\n"
@@ -30,7 +31,9 @@ constexpr const char* usage_text =
     "  save   reads FILE, replaces the values given in STATE.json (the shape of show --json,\n"
     "         any subset of its keys; \"-\" reads stdin) and writes OUT with FILE as template\n"
     "  sql    runs a read-only query (Jet SQL; each ? takes the next --param value) on a\n"
-    "         reports database and prints the column names and rows, tab-separated\n"
+    "         reports database and prints the column names and rows, tab-separated, as\n"
+    "         they are read; a query past N steps of the engine (default 500000000, 0 no\n"
+    "         limit) is stopped, as a recursive query that never ends would run forever\n"
     "  batch  runs the core model once per option file (FILEs and the lines of LIST), N at\n"
     "         once (default: the processors) on this machine or as one Slurm job array;\n"
     "         the model from DIR/cv-gui.ini or PATH; every file is read and checked first\n"
@@ -90,6 +93,8 @@ int run_guarded(Command run, int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A save that SIGTERM, SIGINT or SIGHUP interrupts leaves no temporary file.
+  cv::remove_temp_files_on_signals();
   if (argc < 2) {
     std::cerr << usage_text;
     return cv::cli::exit_failure;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <vector>
 
 #include "base/errors.h"
 #include "base/text.h"
@@ -45,14 +46,65 @@ std::string parse_problem(const std::exception& e) {
   return end == std::string::npos ? what : what.substr(end + 2);
 }
 
+// Where the parser is in the state object, as its key ("regions[0].code"),
+// so that a value it cannot take (a number beyond what a number holds) is
+// reported with its key.
+class KeyTracker {
+ public:
+  bool on(int, Json::parse_event_t event, const Json& parsed) {
+    using E = Json::parse_event_t;
+    switch (event) {
+      case E::object_start: frames_.push_back({false, 0, {}}); break;
+      case E::array_start: frames_.push_back({true, 0, {}}); break;
+      case E::object_end:
+      case E::array_end:
+        if (!frames_.empty()) frames_.pop_back();
+        element_done();
+        break;
+      case E::key:
+        if (!frames_.empty() && parsed.is_string()) frames_.back().key = parsed.get<std::string>();
+        break;
+      case E::value: element_done(); break;
+    }
+    return true;
+  }
+  std::string key() const {
+    std::string k;
+    for (const Frame& f : frames_) {
+      if (f.array)
+        k += "[" + std::to_string(f.index) + "]";
+      else if (!f.key.empty())
+        k += (k.empty() ? "" : ".") + f.key;
+    }
+    return k.empty() ? "(top level)" : k;
+  }
+
+ private:
+  struct Frame {
+    bool array;
+    size_t index;
+    std::string key;
+  };
+  void element_done() {
+    if (!frames_.empty() && frames_.back().array) ++frames_.back().index;
+  }
+  std::vector<Frame> frames_;
+};
+
 // The --state object, checked against a scratch scenario so that a bad key
 // is reported before FILE is read.
 Json load_state(const std::string& name) {
   Json patch;
+  KeyTracker where;
   try {
-    patch = Json::parse(state_text(name));
+    patch =
+        Json::parse(state_text(name), [&where](int depth, Json::parse_event_t event, Json& parsed) {
+          return where.on(depth, event, parsed);
+        });
   } catch (const Json::parse_error& e) {
     throw CliError(name + ": not valid JSON: " + parse_problem(e));
+  } catch (const Json::out_of_range& e) {
+    throw CliError(name + ": key \"" + where.key() + "\": " + parse_problem(e));
   }
   try {
     Scenario scratch;

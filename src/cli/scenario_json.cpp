@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "base/text.h"
+#include "state/option_text.h"
 #include "state/packets.h"
 
 namespace cv::cli {
@@ -33,7 +34,8 @@ std::string read_text(const Json& j, const std::string& key) {
 
 bool read_flag(const Json& j, const std::string& key) {
   if (j.is_boolean()) return j.get<bool>();
-  if (j.is_number_integer()) {
+  // A number beyond a long long would wrap around to one of the flags.
+  if (j.is_number_integer() && !(j.is_number_unsigned() && j.get<unsigned long long>() > 1)) {
     long long v = j.get<long long>();
     if (v == 0) return false;
     if (v == -1 || v == 1) return true;
@@ -44,6 +46,8 @@ bool read_flag(const Json& j, const std::string& key) {
 int read_int(const Json& j, const std::string& key, int max) {
   std::string range = "expected a whole number from 0 to " + std::to_string(max);
   if (!j.is_number_integer()) throw StateJsonError(key, range);
+  if (j.is_number_unsigned() && j.get<unsigned long long>() > static_cast<unsigned long long>(max))
+    throw StateJsonError(key, range);
   long long v = j.get<long long>();
   if (v < 0 || v > max) throw StateJsonError(key, range);
   return static_cast<int>(v);
@@ -106,6 +110,8 @@ void set_regions(const Json& j, Scenario& s, const std::string& key) {
     r->statename = member_text(e, k, "statename", false);
     r->abbr = member_text(e, k, "abbr", false);
     if (auto it = e.find("isState"); it != e.end()) r->isState = read_flag(*it, k + ".isState");
+    if (const char* problem = region_code_problem(r->code))
+      throw StateJsonError(k + ".code", problem);
     if (list.contains(r->code))
       throw StateJsonError(k + ".code", "code given twice: " + e["code"].get<std::string>());
     list.add(r, r->code);
@@ -127,6 +133,8 @@ void set_sources(const Json& j, Scenario& s, const std::string& key) {
     std::string k = element_key(key, i);
     check_members(j[i], k, {"scc", "description"});
     list.push_back({member_text(j[i], k, "scc", true), member_text(j[i], k, "description", false)});
+    if (const char* problem = scc_problem(list.back().scc))
+      throw StateJsonError(k + ".scc", problem);
   }
   s.sources = std::move(list);
 }
@@ -147,6 +155,8 @@ AllocList read_alloc_list(const Json& j, const std::string& key) {
     auto item = std::make_shared<AllocCls>();
     item->descriptor = member_text(j[i], k, "descriptor", false);
     item->allocfile = member_text(j[i], k, "allocfile", true);
+    if (const char* problem = file_list_problem(item->descriptor, item->allocfile))
+      throw StateJsonError(k + (item->descriptor.empty() ? ".allocfile" : ".descriptor"), problem);
     if (list.contains(item->allocfile))
       throw StateJsonError(k + ".allocfile",
                            "file given twice: " + j[i]["allocfile"].get<std::string>());

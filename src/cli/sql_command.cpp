@@ -1,8 +1,11 @@
-// cv-opt sql --db PATH "QUERY" [--param VALUE]...
+// cv-opt sql --db PATH "QUERY" [--param VALUE]... [--max-steps N]
 //
 // Runs one query through the reports database engine (statements that would
 // change the database are refused) and prints the column names, then one
-// record per line, fields separated by tabs, in the engine's order. The
+// record per line, fields separated by tabs, in the engine's order. Records
+// are printed as they are read, so a result of any size takes the memory of
+// one record; a query that runs past N steps of the engine (a recursive
+// query that never ends) is stopped with a message. The
 // query is taken as UTF-8 and the values printed as UTF-8 (the engine works
 // in Windows-1252). A tab or line end inside a value is printed as \t, \n
 // or \r so that every record stays on one line. PATH may carry a drive
@@ -20,12 +23,28 @@
 namespace cv::cli {
 namespace {
 
+// Steps of the engine a query may take: far more than a scan of the
+// largest reports table needs, reached in seconds by a runaway query.
+constexpr long long default_max_steps = 500000000;
+
 struct SqlArgs {
   std::string db_path;
   std::string query;
   bool has_query = false;
   std::vector<std::string> params;
+  long long max_steps = default_max_steps;
 };
+
+long long step_count(const std::string& text) {
+  size_t used = 0;
+  long long n = -1;
+  try {
+    n = std::stoll(text, &used);
+  } catch (const std::exception&) {
+  }
+  if (used != text.size() || n < 0) throw UsageError("--max-steps needs a whole number, 0 or more");
+  return n;
+}
 
 // Throws UsageError for arguments that cannot be used, HelpRequested for --help.
 SqlArgs parse_args(int argc, char** argv) {
@@ -33,9 +52,13 @@ SqlArgs parse_args(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--help" || a == "-h") throw HelpRequested{};
-    if (a == "--db" || a == "--param") {
+    if (a == "--db" || a == "--param" || a == "--max-steps") {
       if (i + 1 >= argc) throw UsageError(a + " needs a value");
-      (a == "--db" ? args.db_path : args.params.emplace_back()) = argv[++i];
+      const std::string value = argv[++i];
+      if (a == "--max-steps")
+        args.max_steps = step_count(value);
+      else
+        (a == "--db" ? args.db_path : args.params.emplace_back()) = value;
     } else if (!args.has_query && (a.empty() || a[0] != '-')) {
       args.query = a;
       args.has_query = true;
@@ -63,15 +86,23 @@ std::string printable(const std::string& cp1252) {
   return out;
 }
 
-void print_result(Recordset& rs, std::ostream& out) {
-  const int n = rs.column_count();
-  for (int i = 0; i < n; ++i) out << (i ? "\t" : "") << printable(rs.column_name(i));
-  out << '\n';
-  for (rs.move_first(); !rs.eof(); rs.move_next()) {
-    for (int i = 0; i < n; ++i) out << (i ? "\t" : "") << printable(rs.value(i).value_or(""));
-    out << '\n';
+// Prints the records as the engine hands them over.
+class Printer : public RowSink {
+ public:
+  explicit Printer(std::ostream& out) : out_(out) {}
+  void columns(const std::vector<std::string>& names) override {
+    for (size_t i = 0; i < names.size(); ++i) out_ << (i ? "\t" : "") << printable(names[i]);
+    out_ << '\n';
   }
-}
+  void row(const std::vector<std::optional<std::string>>& values) override {
+    for (size_t i = 0; i < values.size(); ++i)
+      out_ << (i ? "\t" : "") << printable(values[i].value_or(""));
+    out_ << '\n';
+  }
+
+ private:
+  std::ostream& out_;
+};
 
 void print_failure(const DbError& e, const std::string& after) {
   std::cerr << "cv-opt sql: " << cp1252_to_utf8(e.text()) << after << " (error " << e.number()
@@ -82,7 +113,8 @@ void print_failure(const DbError& e, const std::string& after) {
 
 int sql_main(int argc, char** argv) {
   const SqlArgs args = parse_args(argc, argv);
-  auto db = db::make_engine({.select_only = true});  // a tool to look, not to change
+  // A tool to look, not to change.
+  auto db = db::make_engine({.select_only = true, .max_steps = args.max_steps});
   try {
     // A drive letter goes through the drive map and names are matched without
     // regard to case, as for the other commands; a path that leads nowhere is
@@ -95,8 +127,8 @@ int sql_main(int argc, char** argv) {
   try {
     std::vector<std::string> params;
     for (const std::string& p : args.params) params.push_back(utf8_to_cp1252(p));
-    auto rs = db->query(utf8_to_cp1252(args.query), params);
-    print_result(*rs, std::cout);
+    Printer printer(std::cout);
+    db->stream(utf8_to_cp1252(args.query), params, printer);
   } catch (const DbError& e) {
     print_failure(e, "");
     db->close();

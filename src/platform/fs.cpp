@@ -24,6 +24,8 @@ bool exists_native(const std::string& p) {
 // several such entries the first in byte order, whatever the file system's
 // order.
 std::optional<std::string> find_ignoring_case(const std::string& dir, const std::string& name) {
+  // No entry has a longer name: there is nothing to look for.
+  if (name.size() > NAME_MAX) return std::nullopt;
   DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
   if (!d) return std::nullopt;
   const std::string wanted = utf8_to_cp1252(name);
@@ -103,11 +105,49 @@ std::string path_text(const std::string& native) {
   return utf8_to_cp1252(native);
 }
 
-std::optional<std::string> native_path(const std::string& text) {
-  std::string p = cp1252_to_utf8(text);
+namespace {
+
+bool has_drive(const std::string& p) {
+  return p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]));
+}
+
+bool entry_exists(const std::string& p) {
+  struct stat st;
+  return ::lstat(p.c_str(), &st) == 0;
+}
+
+// A new file in a folder whose name holds a backslash, the folder as spelled.
+bool in_spelled_folder(const std::string& p) {
+  size_t slash = p.rfind('/');
+  if (slash == std::string::npos || slash == 0) return false;
+  const std::string folder = p.substr(0, slash);
+  struct stat st;
+  return folder.find('\\') != std::string::npos && ::stat(folder.c_str(), &st) == 0 &&
+         S_ISDIR(st.st_mode);
+}
+
+std::string with_separators(std::string p) {
   for (char& c : p)
     if (c == '\\') c = '/';
-  if (p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]))) {
+  return p;
+}
+
+}  // namespace
+
+std::optional<std::string> native_path(const std::string& text) {
+  std::string p = cp1252_to_utf8(text);
+  // A backslash may be part of a native name: a path names first what
+  // exists as spelled, then what exists with its backslashes taken as
+  // separators (a path written on Windows), then a new file in a folder as
+  // spelled. A drive letter path always has Windows separators.
+  if (p.find('\\') != std::string::npos && !has_drive(p)) {
+    if (entry_exists(p)) return p;
+    std::string split = resolve_case(with_separators(p));
+    if (entry_exists(split) || !in_spelled_folder(p)) return split;
+    return p;
+  }
+  p = with_separators(p);
+  if (has_drive(p)) {
     auto root = drive_root(p[0]);
     if (!root) return std::nullopt;
     std::string rest = p.substr(2);

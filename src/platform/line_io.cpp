@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "base/errors.h"
 #include "platform/fs.h"
@@ -17,6 +18,15 @@ constexpr size_t stream_buffer_size = 1 << 16;
 }
 
 // ---------------------------------------------------------------- reading
+
+namespace {
+
+std::string size_text(unsigned long long bytes) {
+  if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MB";
+  return std::to_string(bytes) + " bytes";
+}
+
+}  // namespace
 
 LineReader::~LineReader() {
   close();
@@ -39,7 +49,17 @@ int LineReader::open(const std::string& native_path) {
   block_.resize(stream_buffer_size);
   begin_ = end_ = 0;
   at_end_ = false;
+  // A file known to be too large is refused at its first line.
+  oversized_ = st.st_size > limits_.file_bytes;
+  total_ = 0;
+  failure_.reset();
   return 0;
+}
+
+// Stops the reading: this failure and every later call's.
+void LineReader::fail(HostError e) {
+  failure_ = e;
+  throw e;
 }
 
 // Reads the next block of the file (all of the last one has been handed
@@ -50,6 +70,8 @@ bool LineReader::refill() {
     const ssize_t n = ::read(fd_, block_.data(), block_.size());
     if (n > 0) {
       end_ = static_cast<size_t>(n);
+      total_ += n;
+      if (total_ > limits_.file_bytes) oversized_ = true;
       return true;
     }
     if (n == 0)
@@ -62,23 +84,54 @@ bool LineReader::refill() {
 
 bool LineReader::next() {
   line_ = {};
-  if (fd_ < 0 || (begin_ == end_ && !refill())) return false;
+  if (fd_ < 0) return false;
+  // After a failure nothing more is read: the rest of a line too long is no
+  // line of its own.
+  if (failure_) throw *failure_;
+  try {
+    return read_line();
+  } catch (const std::bad_alloc&) {
+    fail(HostError(err::out_of_memory));
+  }
+}
+
+bool LineReader::read_line() {
+  const auto too_long = [this] {
+    fail(HostError(err::out_of_string_space, "A line is longer than " +
+                                                 size_text(limits_.line_bytes) +
+                                                 ", the most an option file line may hold"));
+  };
+  const auto check_size = [this] {
+    if (!oversized_) return;
+    fail(HostError(err::out_of_memory,
+                   "The file is larger than " +
+                       size_text(static_cast<unsigned long long>(limits_.file_bytes)) +
+                       ", the most an option file may hold"));
+  };
+  check_size();
+  if (begin_ == end_ && !refill()) return false;
+  check_size();
   const char* start = block_.data() + begin_;
   if (const void* nl = std::memchr(start, '\n', end_ - begin_)) {
     const size_t n = static_cast<size_t>(static_cast<const char*>(nl) - start) + 1;
+    if (n > limits_.line_bytes) too_long();
     line_ = {start, n};
     begin_ += n;
     return true;
   }
   long_line_.assign(start, end_ - begin_);
+  if (long_line_.size() > limits_.line_bytes) too_long();
   while (refill()) {
+    check_size();
     start = block_.data();
-    if (const void* nl = std::memchr(start, '\n', end_)) {
-      begin_ = static_cast<size_t>(static_cast<const char*>(nl) - start) + 1;
-      long_line_.append(start, begin_);
+    const void* nl = std::memchr(start, '\n', end_);
+    const size_t n = nl ? static_cast<size_t>(static_cast<const char*>(nl) - start) + 1 : end_;
+    if (long_line_.size() + n > limits_.line_bytes) too_long();
+    long_line_.append(start, n);
+    if (nl) {
+      begin_ = n;
       break;
     }
-    long_line_.append(start, end_);
   }
   line_ = long_line_;
   return true;
@@ -99,6 +152,9 @@ void LineReader::close() {
   line_ = {};
   long_line_ = std::string();
   begin_ = end_ = 0;
+  total_ = 0;
+  oversized_ = false;
+  failure_.reset();
 }
 
 // ---------------------------------------------------------------- writing

@@ -5,16 +5,29 @@
 // for a complete one.
 #pragma once
 
-#include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/errors.h"
+
 namespace cv {
+
+// The most an option file may hold. A line longer than line_bytes (its
+// line end included) is refused, and so is a file of more than file_bytes:
+// an option file's lines are under a hundred characters and a list of every
+// county of the country is a few hundred kilobytes, while a file without
+// line ends (or one that never ends, such as a file of /proc) would
+// otherwise be taken into memory whole.
+struct ReadLimits {
+  size_t line_bytes = size_t{1} << 20;  // 1 MB
+  long long file_bytes = 256LL << 20;   // 256 MB
+};
 
 class LineReader {
  public:
-  LineReader() = default;
+  explicit LineReader(ReadLimits limits = {}) : limits_(limits) {}
   ~LineReader();
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
@@ -23,7 +36,9 @@ class LineReader {
   // (a directory, a pipe or a device gives 75, "Path/File access error").
   int open(const std::string& native_path);
   // Reads the next line; false at the end of the file. A read failure
-  // throws HostError with its number.
+  // throws HostError with its number, and so does a line or a file beyond
+  // the limits (14 "Out of string space", 7 "Out of memory", each with a
+  // text that names the limit): nothing after it is read.
   bool next();
   // The line as read, with its line end ("\r\n", "\n" or none at the end);
   // valid until the next call.
@@ -35,7 +50,13 @@ class LineReader {
 
  private:
   bool refill();
+  bool read_line();
+  [[noreturn]] void fail(HostError e);
+  ReadLimits limits_;
   int fd_ = -1;
+  bool oversized_ = false;            // the file is larger than the limit
+  long long total_ = 0;               // bytes read so far
+  std::optional<HostError> failure_;  // the failure that stopped the reading
   // The file is read in blocks; a line that lies in one block is handed out
   // where it lies, a longer one is gathered in long_line_.
   std::vector<char> block_;

@@ -1,15 +1,19 @@
 #include "platform/log_channel.h"
 
+#include <cerrno>
+
+#include "platform/fs.h"
+
 namespace cv {
 
 LogChannel::~LogChannel() {
   close();
 }
 
-bool LogChannel::open(const std::string& native_path) {
+int LogChannel::open(const std::string& native_path) {
   close();
   file_ = std::fopen(native_path.c_str(), "wb");
-  return file_ != nullptr;
+  return file_ ? 0 : file_error_number(errno ? errno : EIO, FileUse::Creating);
 }
 
 void LogChannel::write_line(const std::string& line) {

@@ -15,8 +15,9 @@ class LogChannel {
   LogChannel(const LogChannel&) = delete;
   LogChannel& operator=(const LogChannel&) = delete;
 
-  // Creates the file anew (an earlier file is replaced). False on failure.
-  bool open(const std::string& native_path);
+  // Creates the file anew (an earlier file is replaced). Returns 0, or the
+  // number of the failure (the log then stays closed).
+  int open(const std::string& native_path);
   void write_line(const std::string& line);
   void close();
   bool is_open() const { return file_ != nullptr || recording_; }

@@ -10,6 +10,7 @@
 
 #include "base/errors.h"
 #include "platform/fs.h"
+#include "platform/signal_cleanup.h"
 
 namespace cv {
 namespace {
@@ -123,7 +124,11 @@ FileReplacement::FileReplacement(const std::string& native_target)
   // A new file is created with the usual mode under the umask (and the
   // folder's default ACL); a replacement is kept to the user until it takes
   // the mode of the file it replaces.
+  // No signal may end the program between the file's creation and its
+  // registration for removal.
+  EndingSignalsHeld held;
   temp_ = create_in(folder_of(target_), exists ? 0600 : 0666);
+  signal_slot_ = remember_temp_file(temp_.path, temp_.device, temp_.inode);
 }
 
 FileReplacement::~FileReplacement() {
@@ -135,6 +140,8 @@ void FileReplacement::discard() {
   temp_.fd = -1;
   if (!committed_ && temp_.still_named()) ::unlink(temp_.path.c_str());
   temp_.path.clear();
+  forget_temp_file(signal_slot_);
+  signal_slot_ = -1;
 }
 
 int FileReplacement::commit() {
@@ -157,6 +164,8 @@ int FileReplacement::commit() {
     return fail(file_error_number(errno, FileUse::Creating));
   committed_ = true;
   temp_.path.clear();
+  forget_temp_file(signal_slot_);
+  signal_slot_ = -1;
   return sync_folder(folder_of(target_));
 }
 

@@ -72,6 +72,7 @@ class FileReplacement {
   std::string target_;
   TempFile temp_;
   bool committed_ = false;
+  int signal_slot_ = -1;  // the temporary file's entry for the signal handlers
 };
 
 }  // namespace cv

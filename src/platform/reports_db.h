@@ -37,6 +37,16 @@ class Recordset {
   virtual std::optional<std::string> value(int i) const = 0;
 };
 
+// Receives the records of a streamed query one at a time.
+class RowSink {
+ public:
+  virtual ~RowSink() = default;
+  // The column names, once, before the first record.
+  virtual void columns(const std::vector<std::string>& names) = 0;
+  // One record's values in column order; nullopt for a NULL value.
+  virtual void row(const std::vector<std::optional<std::string>>& values) = 0;
+};
+
 class ReportsDb {
  public:
   virtual ~ReportsDb() = default;
@@ -47,6 +57,11 @@ class ReportsDb {
   // Runs a Jet-dialect query; "?" marks stand for params, bound as values.
   virtual std::unique_ptr<Recordset> query(const std::string& sql,
                                            const std::vector<std::string>& params = {}) = 0;
+  // Runs a query and hands each record to sink as it is read, so that a
+  // result of any size takes no more memory than one record. The default
+  // runs query() and walks its result.
+  virtual void stream(const std::string& sql, const std::vector<std::string>& params,
+                      RowSink& sink);
 };
 
 // The engine for reports.mdb: a SQLite file, or a Jet/ACE file read table by

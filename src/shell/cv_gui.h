@@ -29,6 +29,7 @@ class MapPanel;
 
 class FileChooser;
 class FileReplacement;
+class LogChannel;
 class Current;
 class frmdiag;
 class about;
@@ -189,6 +190,7 @@ class CVGui : public QMainWindow, public ShellHooks, public RunObserver {
   // Start-up steps.
   void ask_about_other_copy();
   void run_startup_steps();
+  void start_log(LogChannel& log);
   void first_start();
   void choose_model();
   void choose_template();

@@ -5,23 +5,18 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
-#include <fstream>
 #include <string>
 
+#include "base/errors.h"
 #include "base/text.h"
 #include "platform/fs.h"
+#include "platform/line_io.h"
 #include "platform/qt/qt_text.h"
 #include "state/packets.h"
 #include "state/scenario.h"
 
 namespace cv {
 namespace {
-
-bool read_line(std::istream& in, std::string& line) {
-  if (!std::getline(in, line)) return false;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return true;
-}
 
 // The whole line is the header, in the case the writer writes it.
 bool is_listed_packet(const std::string& line) {
@@ -69,23 +64,29 @@ void frmdiag::fill(const Scenario& s) {
   Lstdiag->clear();
   auto path = native_path(join_path(s.model_dir, s.opt_file));
   if (!path) return;
-  std::ifstream in(*path, std::ios::binary);
-  if (!in) return;
-  std::string line;
-  if (!read_line(in, line)) return;
-  Lstdiag->addItem(to_qt(line));
-  while (read_line(in, line)) {
-    if (!is_listed_packet(line)) continue;
-    Lstdiag->addItem(to_qt(line));
-    an_option(in);
+  // The reader of option files: only an ordinary file is read (a pipe would
+  // never end, a device never run out), and only as far as its limits.
+  LineReader in;
+  if (in.open(*path) != 0) return;
+  try {
+    if (!in.next()) return;
+    Lstdiag->addItem(to_qt(std::string(in.text())));
+    while (in.next()) {
+      std::string line(in.text());
+      if (!is_listed_packet(line)) continue;
+      Lstdiag->addItem(to_qt(line));
+      an_option(in);
+    }
+  } catch (const HostError&) {
+    // A read that fails leaves the list as far as it got.
   }
 }
 
-void frmdiag::an_option(std::istream& f1) {
-  std::string line;
-  while (read_line(f1, line)) {
+void frmdiag::an_option(LineReader& f1) {
+  while (f1.next()) {
+    std::string_view line = f1.text();
     if (contains(line, "/END/")) return;
-    Lstdiag->addItem(to_qt(line));
+    Lstdiag->addItem(to_qt(std::string(line)));
   }
 }
 

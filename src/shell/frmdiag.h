@@ -3,8 +3,6 @@
 // file and source category packets.
 #pragma once
 
-#include <istream>
-
 #include "shell/small_window.h"
 
 class QListWidget;
@@ -12,6 +10,7 @@ class QPushButton;
 
 namespace cv {
 
+class LineReader;
 struct Scenario;
 
 class frmdiag : public SmallWindow {
@@ -22,7 +21,7 @@ class frmdiag : public SmallWindow {
 
   // Adds the lines of one packet from f1, up to the line that holds
   // "/END/" (not added) or the end of the file.
-  void an_option(std::istream& f1);
+  void an_option(LineReader& f1);
 
   QListWidget* Lstdiag = nullptr;
   QPushButton* Command1 = nullptr;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/runtime_dir.h"
+#include "platform/signal_cleanup.h"
 #include "shell/logo.h"
 #include "shell/version.h"
 #include "shell/viewer.h"
@@ -26,6 +27,8 @@ void set_application_identity() {
 
 void prepare_environment() {
   ensure_runtime_dir();
+  // A save that SIGTERM, SIGINT or SIGHUP interrupts leaves no temporary file.
+  remove_temp_files_on_signals();
 }
 
 void offer_viewer_to_children(const QString& program) {

@@ -21,7 +21,8 @@ void set_application_identity();
 
 // Before the QApplication is made: a private runtime directory when the
 // session has none (XDG_RUNTIME_DIR unset or unusable), so Qt has its
-// runtime files and says nothing on the terminal.
+// runtime files and says nothing on the terminal; and the handlers that
+// remove a save's temporary file when a signal ends the program.
 void prepare_environment();
 
 // Lets the programs cv-gui starts (the reports program) show a file in the

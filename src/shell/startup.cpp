@@ -12,6 +12,7 @@
 #include "platform/qt/window_placement.h"
 #include "shell/config.h"
 #include "shell/cv_gui.h"
+#include "shell/shell_paths.h"
 #include "state/option_reader.h"
 #include "state/region_rules.h"
 #include "state/scenario.h"
@@ -57,8 +58,7 @@ void CVGui::ask_about_other_copy() {
 
 void CVGui::run_startup_steps() {
   LogChannel& log = host_.log_channel();
-  if (!log.open(join_path(host_.state_dir(), "region.txt")) && !log.is_open())
-    throw HostError(err::path_not_found);
+  start_log(log);
   log.write_line("Starting new run");
   ++s_.startup_count;
   // The logo keeps to the middle of the window through its layout.
@@ -83,6 +83,18 @@ void CVGui::run_startup_steps() {
   remember_option_file();
   // This host starts the core model directly.
   s_.host_version = 95;
+}
+
+// The diagnostic log. A folder where it cannot be created (an unwritable
+// home) costs the log, not the program: the user is told why, and the
+// program goes on without one.
+void CVGui::start_log(LogChannel& log) {
+  const std::string path = join_path(host_.state_dir(), "region.txt");
+  if (int failure = log.open(path)) {
+    host_.message("Cannot create the log file " + path_text(path) + ": " + error_text(failure) +
+                      "\nThe program goes on without its log.",
+                  MsgKind::Exclamation, s_.app_title);
+  }
 }
 
 // --- First start
@@ -149,9 +161,14 @@ void CVGui::first_start() {
   choose_data_dir();
   choose_db_program();
   s_.ini_path = join_path(path_text(host_.program_dir()), "cv-gui.ini");
-  auto ini = native_path(s_.ini_path);
-  if (!ini) throw HostError(err::path_not_found);
-  write_config(s_, *ini);
+  // The choices serve this run also when they cannot be kept for the next.
+  try {
+    write_config(s_, native_or_throw(s_.ini_path));
+  } catch (const HostError& e) {
+    host_.message("Cannot save the configuration " + s_.ini_path + ": " + e.text() +
+                      "\nThe choices serve this run only.",
+                  MsgKind::Exclamation, s_.app_title);
+  }
 }
 
 // --- The configuration file

@@ -42,7 +42,7 @@ QString shown_text(const std::string& line) {
     if (c == '\t') {
       do out += ' ';
       while (out.size() % tab_width);
-    } else if (c.unicode() < 0x20) {
+    } else if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0)) {
       out += QChar(0xFFFD);
     } else {
       out += c;

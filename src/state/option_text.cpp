@@ -25,4 +25,32 @@ std::string file_name_text(const Scenario& s, std::string_view name) {
   return s.case_insensitive_fs ? lower(name) : std::string(name);
 }
 
+const char* region_code_problem(std::string_view code) {
+  const std::string v = upper(trim(code));
+  if (v == "/END/") return "would end the /REGION/ packet";
+  if (v == "SUBCOUNTY") return "would be read as the region level";
+  for (const char* level : region_level_words)
+    if (v == level) return "would be read as the region level";
+  return nullptr;
+}
+
+const char* scc_problem(std::string_view scc) {
+  if (!scc.empty() && scc.front() == ' ') return "would lose its leading blanks";
+  if (scc.size() > 20) return "is longer than the 20 characters read";
+  return nullptr;
+}
+
+const char* file_list_problem(std::string_view descriptor, std::string_view file) {
+  if (descriptor.empty()) {
+    if (file.find(':') != std::string_view::npos)
+      return "a file without descriptor may hold no colon";
+    return nullptr;
+  }
+  const size_t colon = descriptor.find(':');
+  if (colon == std::string_view::npos) return "a descriptor ends with its colon";
+  if (!trim(descriptor.substr(colon + 1)).empty()) return "a descriptor ends at its first colon";
+  if (is_end_marker(descriptor)) return "would end the packet";
+  return nullptr;
+}
+
 }  // namespace cv

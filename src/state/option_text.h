@@ -25,4 +25,20 @@ std::string file_name_value(const Scenario& s, std::string_view line);
 // system ignores case, as it is otherwise.
 std::string file_name_text(const Scenario& s, std::string_view name);
 
+// Why a value given from outside (cv-opt save --state) would not read back
+// as itself, but the reader's upper-casing and stripping of blanks, from the
+// line the writer makes of it; nullptr when it would. A value read from a
+// file always reads back: these refuse only what no file could hold.
+//
+// A region code: "/END/" would end /REGION/, a level word would be read as
+// the level.
+const char* region_code_problem(std::string_view code);
+// A source category code: read as the 20 characters after the colon,
+// without leading blanks.
+const char* scc_problem(std::string_view scc);
+// An allocation or population file: the reader takes the line up to its
+// first colon as the descriptor, the rest as the file, and stops at a line
+// that begins with "/END/".
+const char* file_list_problem(std::string_view descriptor, std::string_view file);
+
 }  // namespace cv

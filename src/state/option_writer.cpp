@@ -1,5 +1,6 @@
 #include "state/option_writer.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "base/errors.h"
@@ -9,6 +10,7 @@
 #include "platform/line_io.h"
 #include "platform/replace_file.h"
 #include "state/option_text.h"
+#include "state/packet_extent.h"
 #include "state/packets.h"
 #include "state/scenario.h"
 
@@ -69,6 +71,9 @@ std::string region_label(const RegionCls& r, int level) {
   else
     text = r.county + " " + r.abbr;
   if (text.size() > 19) text = text.substr(0, 16) + " " + text.substr(text.size() - 2);
+  // The reader takes the code from after the line's first colon: a colon in
+  // a name (the county table's text) would move it into the code.
+  std::replace(text.begin(), text.end(), ':', ' ');
   return label(text);
 }
 
@@ -89,10 +94,20 @@ void write_sources_packet(LineWriter& out, const Scenario& s) {
   out.write_line("/END/");
 }
 
+// A file list line: the descriptor and the file name. A file read from a
+// line without a colon has no descriptor; when its name begins like the end
+// marker, the blank it had before it is kept, so the line does not end the
+// packet when it is read back.
+std::string file_list_line(const Scenario& s, const AllocCls& item) {
+  std::string line = item.descriptor + file_name_text(s, item.allocfile);
+  if (item.descriptor.empty() && ends_packet(PacketId::alloc, line)) line.insert(0, 1, ' ');
+  return line;
+}
+
 void write_file_list(LineWriter& out, const Scenario& s, PacketId id, const AllocList& list) {
   out.write_line(packet_name(id));
   for (const auto& e : list.entries()) {
-    out.write_line(e.item->descriptor + file_name_text(s, e.item->allocfile));
+    out.write_line(file_list_line(s, *e.item));
     if (out.failed()) return;
   }
   out.write_line("/END/");
@@ -152,11 +167,29 @@ void write_stage2_packet(LineWriter& out, Scenario& s) {
 
 // ------------------------------------------------------------ the template
 
-// Reads and discards the template's lines up to and including the end
-// marker, or to the end of the template.
-void skip_packet(LineReader& in) {
+// Reads and discards the template's packet up to and including the line
+// where its reader stops, or to the end of the template. False when the
+// template ended first.
+bool skip_packet(LineReader& in, PacketId id) {
+  PacketExtent extent(id);
   while (in.next())
-    if (is_end_marker(in.text())) return;
+    if (extent.is_last(in.text())) return true;
+  return false;
+}
+
+// Copies the template's packet unchanged up to and including the line where
+// its reader stops; its body lines are the packet's own, never headers of
+// packets to rewrite. False when the template ended inside the packet before
+// any end marker (a truncated file).
+bool copy_packet(LineReader& in, LineWriter& out, PacketId id) {
+  PacketExtent extent(id);
+  bool marker_last = false;
+  while (!out.failed() && in.next()) {
+    out.write_raw(in.raw());
+    if (extent.is_last(in.text())) return true;
+    marker_last = is_end_marker(in.text());
+  }
+  return marker_last;
 }
 
 using PacketWriter = void (*)(LineWriter&, Scenario&);
@@ -185,40 +218,42 @@ PacketWriter writer_of(PacketId id) {
 
 struct Markers {
   std::array<bool, packets.size()> rewritten{};  // by packet id
-  // A packet of a known name was copied and no end marker has followed yet:
+  // A packet of a known name was copied and the template ended inside it:
   // packets appended at the end would be read as part of it.
   bool copied_packet_open = false;
   bool done(PacketId id) const { return rewritten[static_cast<size_t>(id)]; }
 };
 
-// A line whose first or second character, after its leading blanks, is "/"
-// may open a packet.
-bool is_header_candidate(std::string_view line) {
-  size_t i = line.find_first_not_of(' ');
-  if (i == std::string_view::npos) return false;
-  return line[i] == '/' || (i + 1 < line.size() && line[i + 1] == '/');
+// Rewrites a packet of the template from the scenario in its place. The
+// source list is written once, at the first /SOURCE CATEGORY/ packet: the
+// reader gathers the codes of every such packet into it, so a later packet
+// is dropped (its codes are in the list already).
+void rewrite_packet(LineReader& in, LineWriter& out, Scenario& s, const Packet& p, Markers& done) {
+  skip_packet(in, p.id);
+  const bool written_before = done.done(p.id);
+  if (!(p.id == PacketId::sources && written_before)) writer_of(p.id)(out, s);
+  done.rewritten[static_cast<size_t>(p.id)] = true;
 }
 
 // Copies the template into the target, rewriting the owned packets in place.
+// Packets are found as the reader finds them: a known packet's body, up to
+// where its reader stops, is the packet's alone.
 void merge_template(LineReader& in, LineWriter& out, Scenario& s, Markers& done) {
   while (!out.failed() && in.next()) {
     std::string_view text = in.text();
-    const bool candidate = is_header_candidate(text);
-    const Packet* opened = candidate ? packet_opened_by(header_text(text)) : nullptr;
-    if (opened && rewritten_on_save(*opened, s)) {
-      skip_packet(in);
-      writer_of(opened->id)(out, s);
-      done.rewritten[static_cast<size_t>(opened->id)] = true;
-      done.copied_packet_open = false;  // the packet's own end closes what came before
+    const Packet* opened = header_packet(text);
+    if (!opened) {
+      // Outside the known packets only the newest "Written by" line is
+      // kept: the first one. Inside a packet it is a value like any other.
+      if (!contains(text, written_by)) out.write_raw(in.raw());
       continue;
     }
-    // Only the newest "Written by" line is kept: the first one.
-    if (!candidate && contains(text, written_by)) continue;
+    if (rewritten_on_save(*opened, s)) {
+      rewrite_packet(in, out, s, *opened, done);
+      continue;
+    }
     out.write_raw(in.raw());
-    if (is_end_marker(text))
-      done.copied_packet_open = false;
-    else if (opened)
-      done.copied_packet_open = true;
+    done.copied_packet_open = !copy_packet(in, out, opened->id);
   }
 }
 

@@ -45,10 +45,34 @@ TEST(Text, JoinPathUsesNativeSeparatorOnlyForNativeDirectories) {
   EXPECT_EQ(join_path("c:", "a.opt"), "c:\\a.opt");
 }
 
+// One rule for every path: no folder is the current folder, and a native
+// file at the root lies in "/"; splitting a path and joining its parts
+// names it again.
+TEST(Text, EveryPathIsBuiltFromOneRule) {
+  EXPECT_EQ(join_path("", "a.opt"), "a.opt");
+  EXPECT_EQ(join_path("/", "a.opt"), "/a.opt");
+  EXPECT_EQ(join_path("C:\\", "a.opt"), "C:\\a.opt");
+  EXPECT_EQ(dir_part("/a.opt"), "/");
+  EXPECT_EQ(dir_part("\\a.opt"), "");  // a Windows text without a drive is relative
+  for (const char* p : {"/a.opt", "/home/ann/a.opt", "a.opt", "c:\\a.opt", "c:\\model\\a.opt",
+                        "outputs\\run.msg", "/x\\y/a.opt"})
+    EXPECT_EQ(join_path(dir_part(p), file_part(p)), p) << p;
+}
+
 TEST(Text, Windows1252RoundTripsThroughUtf8) {
   std::string s = "M\xe9xico D.F. \x80 \x9c";
   EXPECT_EQ(cp1252_to_utf8(s), "M\xc3\xa9xico D.F. \xe2\x82\xac \xc5\x93");
   EXPECT_EQ(utf8_to_cp1252(cp1252_to_utf8(s)), s);
+}
+
+// Every byte comes back as it was, the five the code page leaves undefined
+// (0x81, 0x8D, 0x8F, 0x90, 0x9D) as the control characters of their number.
+TEST(Text, EveryByteRoundTripsThroughUtf8) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  EXPECT_EQ(utf8_to_cp1252(cp1252_to_utf8(all)), all);
+  EXPECT_EQ(cp1252_to_utf8("\x81\x8d\x8f\x90\x9d"), "\u0081\u008d\u008f\u0090\u009d");
+  EXPECT_EQ(utf8_to_cp1252("\uFFFD"), "?");
 }
 
 TEST(Accelerator, FirstMarkerRemoved) {

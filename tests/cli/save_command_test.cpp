@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <sstream>
 
 #include "cli/cv_opt_fixture.h"
 
@@ -123,6 +124,29 @@ TEST_F(SaveTest, ShowJsonFedBackChangesNothing) {
   EXPECT_EQ(save(shown.out), expected_lines(base_lines(model)));
 }
 
+// The five bytes Windows-1252 leaves undefined travel through JSON as the
+// control characters of their number, so a file holding them can be shown,
+// edited and saved with them kept.
+TEST_F(SaveTest, UndefinedBytesSurviveShowEditSave) {
+  std::vector<std::string> lines = base_lines(model);
+  lines[3] =
+      "Title 1            : A\x81"
+      "B\x8D\x8F\x90\x9D";
+  write_opt(lines);
+  RunResult shown = run_cv_opt({"show", opt, "--json"}, dir.path());
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  json state_object = json::parse(shown.out);
+  EXPECT_EQ(state_object["title1str"], "A\u0081B\u008D\u008F\u0090\u009D");
+  state_object["options_changed"] = true;
+  state_object["title2str"] = "EDITED";
+  auto saved = save(state_object.dump());
+  ASSERT_GT(saved.size(), 4u);
+  EXPECT_EQ(saved[3],
+            "Title 1            : A\x81"
+            "B\x8D\x8F\x90\x9D");
+  EXPECT_EQ(saved[4], "Title 2            : EDITED");
+}
+
 TEST_F(SaveTest, TheStateCanComeFromStdin) {
   RunResult r = run_cv_opt({"save", opt, "--out", out, "--state", "-"}, dir.path(), fixed_time,
                            R"({"options_changed": true, "title2str": "From stdin"})");
@@ -214,6 +238,60 @@ TEST_F(SaveTest, AnOutThatIsNoOrdinaryFileIsRefusedAndLeftAsItIs) {
   EXPECT_TRUE(fsys::is_fifo(pipe));
   EXPECT_TRUE(fsys::is_character_file("/dev/null"));
   EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"model", "pipe.opt", "to-pipe.opt"}));
+}
+
+// The new file reaches the disk before it takes OUT's place, and the
+// rename reaches it after: the file is synced, renamed, then its folder
+// synced (seen through a library that records the calls).
+TEST_F(SaveTest, TheFileIsSyncedBeforeTheRenameAndTheFolderAfter) {
+  const std::string log = dir.file("sync.log");
+  std::map<std::string, std::string> env = fixed_time;
+  env["LD_PRELOAD"] = SYNC_TRACE_LIB;
+  env["CVGUI_SYNC_LOG"] = log;
+  // A sanitizer's runtime would otherwise insist on coming first.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":verify_asan_link_order=0";
+  for (bool existing : {false, true}) {
+    SCOPED_TRACE(existing ? "OUT replaced" : "OUT new");
+    ::unlink(log.c_str());
+    RunResult r = run_cv_opt({"save", opt, "--out", out}, dir.path(), env);
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_TRUE(existing == false || exists(out));
+    std::vector<std::string> calls;
+    std::istringstream lines(read_file(log));
+    for (std::string l; std::getline(lines, l);) calls.push_back(l);
+    ASSERT_EQ(calls.size(), 3u) << read_file(log);
+    const std::string temp = calls[1].substr(7, calls[1].find(' ', 7) - 7);
+    EXPECT_THAT(temp, ::testing::MatchesRegex(".*/CV[0-9A-F]{4}\\.TMP"));
+    // A synced descriptor's path has its links resolved.
+    const std::string folder = fsys::canonical(dir.path()).string();
+    EXPECT_EQ(calls[0], "fsync " + folder + temp.substr(dir.path().size()));
+    EXPECT_EQ(calls[1], "rename " + temp + " " + out);
+    EXPECT_EQ(calls[2], "fsync " + folder);
+  }
+}
+
+// A folder whose name holds a backslash is one folder: the file in it is
+// read and the new file saved beside it, even when the path split at the
+// backslash names another file.
+TEST_F(SaveTest, AFolderWithABackslashInItsNameIsOneFolder) {
+  const std::string spelled = dir.file("a\\b"), split = dir.file("a/b");
+  fsys::create_directories(spelled);
+  fsys::create_directories(split);
+  write_file(spelled + "/s.opt", crlf(base_lines(model)));
+  std::vector<std::string> other = base_lines(model);
+  other[3] = "Title 1            : THE OTHER FILE";
+  write_file(split + "/s.opt", crlf(other));
+  RunResult shown = run_cv_opt({"show", spelled + "/s.opt", "--json", "--model-dir", model},
+                               dir.path(), fixed_time);
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  EXPECT_EQ(json::parse(shown.out)["title1str"], "TEST RUN \xC3\x89T\xC3\x89");
+  RunResult saved =
+      run_cv_opt({"save", spelled + "/s.opt", "--out", spelled + "/out.opt", "--model-dir", model},
+                 dir.path(), fixed_time);
+  ASSERT_EQ(saved.status, 0) << saved.err;
+  EXPECT_TRUE(exists(spelled + "/out.opt"));
+  EXPECT_FALSE(exists(split + "/out.opt"));
 }
 
 TEST_F(SaveTest, AReaderThatEndsTheProgramWritesNothing) {
@@ -386,6 +464,55 @@ const SaveError save_errors[] = {
      R"({"emfac_files": ["", "", "", "", "", "", "", ""]})",
      {"%OPT%", "--out", "%OUT%", "--state", "%STATE%"},
      "key \"emfac_files\": expected an array of 9"},
+    {"NumberBeyondWhatJsonHolds",
+     R"({"regions": [{"code": "06037"}], "month_no": 1e400})",
+     {"%OPT%", "--out", "%OUT%", "--state", "%STATE%"},
+     "key \"month_no\": number overflow"},
+    {"NumberBeyondWhatJsonHoldsInAList",
+     R"({"regions": [{"code": "06037"}, {"code": "06075", "isState": -1e999}]})",
+     {"%OPT%", "--out", "%OUT%", "--state", "%STATE%"},
+     "key \"regions[1].isState\": number overflow"},
+    {"FlagBeyondALongLong",
+     R"({"stage2_active": 18446744073709551615})",
+     {"%OPT%", "--out", "%OUT%", "--state", "%STATE%"},
+     "key \"stage2_active\": expected true or false"},
+    {"NumberBeyondALongLong",
+     R"({"month_no": 18446744073709551615})",
+     {"%OPT%", "--out", "%OUT%", "--state", "%STATE%"},
+     "key \"month_no\": expected a whole number from 0 to 11"},
+    // Values whose written line would not read back as the same value.
+    {"DescriptorThatEndsThePacket",
+     R"({"alloc_changed": true, "alloc_files": [{"descriptor": "/END/x:", "allocfile": "/a.alo"}]})",
+     {"%OPT%", "--out", "%OUT%", "--state", "%STATE%"},
+     "key \"alloc_files[0].descriptor\": would end the packet"},
+    {"DescriptorWithoutColon",
+     R"({"pop_files": [{"descriptor": "Population", "allocfile": "/p.pop"}]})",
+     {"%OPT%", "--out", "%OUT%", "--state", "%STATE%"},
+     "key \"pop_files[0].descriptor\": a descriptor ends with its colon"},
+    {"DescriptorWithTextAfterItsColon",
+     R"({"alloc_files": [{"descriptor": "Census: pop :", "allocfile": "/a.alo"}]})",
+     {"%OPT%", "--out", "%OUT%", "--state", "%STATE%"},
+     "key \"alloc_files[0].descriptor\": a descriptor ends at its first colon"},
+    {"FileWithAColonAndNoDescriptor",
+     R"({"alloc_files": [{"allocfile": "c:/a.alo"}]})",
+     {"%OPT%", "--out", "%OUT%", "--state", "%STATE%"},
+     "key \"alloc_files[0].allocfile\": a file without descriptor may hold no colon"},
+    {"RegionCodeThatEndsThePacket",
+     R"({"regions": [{"code": " /end/ "}]})",
+     {"%OPT%", "--out", "%OUT%", "--state", "%STATE%"},
+     "key \"regions[0].code\": would end the /REGION/ packet"},
+    {"RegionCodeThatIsALevel",
+     R"({"regions": [{"code": "county"}]})",
+     {"%OPT%", "--out", "%OUT%", "--state", "%STATE%"},
+     "key \"regions[0].code\": would be read as the region level"},
+    {"SccLongerThanRead",
+     R"({"sources": [{"scc": "226000101022600010101"}]})",
+     {"%OPT%", "--out", "%OUT%", "--state", "%STATE%"},
+     "key \"sources[0].scc\": is longer than the 20 characters read"},
+    {"SccWithLeadingBlank",
+     R"({"sources": [{"scc": " 2260001010"}]})",
+     {"%OPT%", "--out", "%OUT%", "--state", "%STATE%"},
+     "key \"sources[0].scc\": would lose its leading blanks"},
     {"OutInMissingDirectory", "", {"%OPT%", "--out", "%MODEL%/none/out.opt"}, "cannot write "},
     {"OutIsADirectory", "", {"%OPT%", "--out", "%MODEL%/reports"}, "cannot write "},
     {"OutMissing", "", {"%OPT%"}, "--out OUT is missing", true},

@@ -1,6 +1,7 @@
 // cv-opt sql: one query through the engine, printed as tab-separated UTF-8.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -121,6 +122,59 @@ TEST_F(SqlCommand, ThePathIsResolvedAsTheProgramResolvesItsPaths) {
   unsetenv("CVGUI_DRIVE_Q");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "COUNTY\nHarris County\n");
+}
+
+// A recursive query that never ends is stopped at the limit of engine
+// steps with a message; the records read before it are printed.
+TEST_F(SqlCommand, ARunawayRecursiveQueryIsStoppedAtTheLimit) {
+  const Outcome r = run({exe_, "sql", "--db", DEMO_REPORTS_DB,
+                         "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r) "
+                         "SELECT x FROM r",
+                         "--max-steps", "200000"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "cv-opt sql: The query was stopped after 200000 steps of the database engine (a "
+            "recursive query that does not end?). (error 3059)\n");
+  const auto l = lines(r.out);
+  ASSERT_GT(l.size(), 2u);
+  EXPECT_EQ(l[0], "x");
+  EXPECT_EQ(l[1], "1");
+  EXPECT_EQ(run({exe_, "sql", "--db", DEMO_REPORTS_DB, "SELECT 1", "--max-steps", "many"}).status,
+            1);
+}
+
+// The peak memory (KiB) of cv-opt sql running a query whose output is
+// dropped.
+long peak_kib_of(const std::string& exe, const std::string& query) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    execl(exe.c_str(), exe.c_str(), "sql", "--db", DEMO_REPORTS_DB, query.c_str(), nullptr);
+    _exit(127);
+  }
+  int status = 0;
+  rusage ru{};
+  wait4(pid, &status, 0, &ru);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ru.ru_maxrss : -1;
+}
+
+// Records are printed as they are read: a million of them take no more
+// memory than ten.
+TEST_F(SqlCommand, RecordsArePrintedAsTheyAreRead) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer keeps freed memory: peaks say nothing here";
+#endif
+  const auto rows = [](int n) {
+    return "WITH RECURSIVE r(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM r WHERE x < " +
+           std::to_string(n) + ") SELECT x, 'a value of some length' AS v FROM r";
+  };
+  const long few = peak_kib_of(exe_, rows(10));
+  const long many = peak_kib_of(exe_, rows(1000000));
+  ASSERT_GT(few, 0);
+  ASSERT_GT(many, 0);
+  EXPECT_LT(many - few, 16 * 1024) << "KiB more for a million records than for ten";
 }
 
 TEST_F(SqlCommand, ChangesAreRefused) {

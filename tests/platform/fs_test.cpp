@@ -109,3 +109,57 @@ TEST(Filter, PairsWithBlanksAroundPatternsDropped) {
 
 }  // namespace
 }  // namespace cv
+
+namespace cv {
+namespace {
+
+// A folder whose name holds a backslash is one folder on this host: a path
+// names first what exists as spelled, and only a path that does not has its
+// backslashes taken as separators.
+class BackslashInName : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fsys::temp_directory_path() / ("cvbs_" + std::to_string(::getpid()));
+    fsys::remove_all(root);
+    fsys::create_directories(root / "a\\b");
+    fsys::create_directories(root / "a" / "b");
+    std::ofstream(root / "a\\b" / "s.opt") << "spelled";
+    std::ofstream(root / "a" / "b" / "s.opt") << "split";
+    std::ofstream(root / "a" / "b" / "only.opt") << "split";
+  }
+  void TearDown() override { fsys::remove_all(root); }
+  std::string at(const std::string& rest) const { return root.string() + "/" + rest; }
+  fsys::path root;
+};
+
+TEST_F(BackslashInName, APathNamesFirstWhatExistsAsSpelled) {
+  const struct {
+    const char* text;
+    const char* native;
+  } cases[] = {
+      {"a\\b/s.opt", "a\\b/s.opt"},        // the file exists as spelled
+      {"a\\b/new.opt", "a\\b/new.opt"},    // a new file in the folder as spelled
+      {"a\\b", "a\\b"},                    // the folder itself
+      {"a\\b\\only.opt", "a/b/only.opt"},  // nothing as spelled: separators
+      {"a\\b/only.opt", "a/b/only.opt"},   // not in the spelled folder
+      {"a/b\\s.opt", "a/b/s.opt"},         // no folder "b\s.opt" anywhere
+      {"c\\d/new.opt", "c/d/new.opt"},     // no such folder at all
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto p = native_path(at(c.text));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(*p, at(c.native));
+  }
+}
+
+TEST_F(BackslashInName, ADriveLetterPathAlwaysSplitsAtBackslashes) {
+  ::setenv("CVGUI_DRIVE_Q", root.string().c_str(), 1);
+  auto p = native_path("Q:\\a\\b\\s.opt");
+  ::unsetenv("CVGUI_DRIVE_Q");
+  ASSERT_TRUE(p);
+  EXPECT_EQ(*p, at("a/b/s.opt"));
+}
+
+}  // namespace
+}  // namespace cv

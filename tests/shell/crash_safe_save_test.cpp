@@ -18,9 +18,11 @@
 #include <set>
 #include <thread>
 
+#include "shell/program.h"
 #include "support/child_process.h"
 #include "support/fault_points.h"
 #include "support/gui/shell_env.h"
+#include "support/save_signals.h"
 
 namespace cv::test {
 namespace {
@@ -234,6 +236,54 @@ TEST_F(KilledSave, KilledWhileSavingTheFileIsAlwaysTheOldOrTheNewOneInFull) {
   RecordProperty("kills_during_a_save", mid_save);
   EXPECT_GT(mid_save, kills / 5) << "too few kills landed while a save was under way";
 }
+
+// A window ended by SIGTERM, SIGINT or SIGHUP in the middle of File > Save
+// leaves the option file as it was and no temporary file beside it, and
+// ends by the signal. The child sets up its signals as cv-gui's main does.
+class SaveSignal : public CrashSafeSave, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SaveSignal, RemovesTheTemporaryFileAndEndsByTheSignal) {
+  const int sig = GetParam();
+  CVGui& w = started(60000);
+  const std::string before = read_file(env.opt_path);
+  const std::set<std::string> files_before = entries(env.model_dir);
+  bool caught = false;
+  for (int attempt = 0; attempt < 5 && !caught; ++attempt) {
+    std::fflush(nullptr);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      for (int s : {SIGTERM, SIGINT, SIGHUP}) ::signal(s, SIG_DFL);
+      prepare_environment();
+      for (long i = 0;; ++i) {
+        state.title1str = i % 2 ? "TITLE A" : "TITLE B";
+        state.options_changed = true;
+        try {
+          w.Update_DefaultOption_File();
+        } catch (...) {
+          ::_exit(3);
+        }
+      }
+    }
+    if (!stop_mid_save(pid, env.model_dir)) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+      continue;
+    }
+    caught = true;
+    const int status = signal_stopped(pid, sig);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the window ended with status " << status;
+    EXPECT_EQ(WTERMSIG(status), sig);
+  }
+  ASSERT_TRUE(caught) << "no save was caught while it wrote";
+  EXPECT_EQ(entries(env.model_dir), files_before);
+  const std::string now = read_file(env.opt_path);
+  EXPECT_NE(now.find("Title 1            : "), std::string::npos);
+  EXPECT_GE(now.size(), before.size() - 100) << "the option file is partial";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SaveSignal, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 }  // namespace
 }  // namespace cv::test

@@ -118,6 +118,49 @@ TEST_F(FileCommandTest, SaveRewritesTheOptionFileInPlace) {
   EXPECT_EQ(host.current_dir(), env.home);
 }
 
+// A model folder whose name holds a backslash is one folder: start-up reads
+// the option file in it and Save writes there, even when the path split at
+// the backslash names another model folder with a file of the same name.
+TEST_F(FileCommandTest, AModelFolderWithABackslashInItsNameIsOneFolder) {
+  const std::string spelled = env.root.make_dir("mo\\del");
+  const std::string split = env.root.make_dir("mo/del");
+  for (const std::string& d : {spelled, split}) write_script(d + "/calvane.exe", "exit 0\n");
+  write_file(spelled + "/base.opt", shell_option_text("IN THE FOLDER AS SPELLED"));
+  write_file(split + "/base.opt", shell_option_text("IN THE OTHER FOLDER"));
+  const std::string other = read_file(split + "/base.opt");
+  env.write_ini({spelled, "calvane.exe", "base.opt", env.data_dir, env.access_exe});
+  start();
+  EXPECT_EQ(state.title1str, "IN THE FOLDER AS SPELLED");
+  state.title1str = "SAVED";
+  state.options_changed = true;
+  ASSERT_TRUE(choose_by_keys(gui.get(), Qt::Key_F, Qt::Key_S));
+  EXPECT_THAT(read_file(spelled + "/base.opt"), HasSubstr("Title 1            : SAVED\r\n"));
+  EXPECT_EQ(read_file(split + "/base.opt"), other);
+  EXPECT_TRUE(temp_files(spelled).empty());
+  EXPECT_TRUE(temp_files(split).empty());
+}
+
+// An option file without a folder lies in the current folder, for the
+// temporary file and for the file written alike: Save rewrites it there and
+// leaves nothing anywhere else (no file at the root).
+TEST_F(FileCommandTest, SaveOfAFileWithoutAFolderWritesInTheCurrentFolder) {
+  started();
+  const std::string here = env.root.make_dir("here");
+  write_file(here + "/rel.opt", shell_option_text());
+  state.opt_dir = "";
+  state.opt_file = "rel.opt";
+  state.title1str = "IN THE CURRENT FOLDER";
+  state.options_changed = true;
+  ASSERT_TRUE(host.set_current_dir(here));
+  gui->Update_DefaultOption_File();
+  EXPECT_TRUE(host.messages.empty()) << host.messages[0].text;
+  EXPECT_THAT(read_file(here + "/rel.opt"),
+              HasSubstr("Title 1            : IN THE CURRENT FOLDER"));
+  EXPECT_TRUE(temp_files(here).empty());
+  EXPECT_FALSE(fs::exists("/rel.opt"));
+  EXPECT_TRUE(temp_files("/").empty());
+}
+
 // What Save keeps of the file it replaces: its mode, and a symbolic link
 // to it, whose file gets the new content. The command is chosen from the
 // keyboard: Alt+F, S.

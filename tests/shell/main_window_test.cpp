@@ -2,6 +2,7 @@
 // the small windows of the Help and Batch menus.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include "shell/batch.h"
 #include "shell/current.h"
 #include "shell/frmdiag.h"
+#include "support/child_process.h"
 #include "support/gui/shell_env.h"
 #include "support/scripted_chooser.h"
 
@@ -358,6 +360,39 @@ TEST_F(MainWindowTest, DiagnosticOfAMissingFileStaysOpenWithoutMessage) {
   EXPECT_TRUE(w.diag_window->isVisible());
   EXPECT_TRUE(host.messages.empty());
 }
+
+// Help > Diag reads the option file as the reader does: a pipe without a
+// writer, or a link to a device that never runs out, shows an empty list at
+// once instead of blocking the window or reading without end. The window
+// opens in a child with a time limit, so a hang fails the test.
+class DiagnosticOfNoFile : public MainWindowTest,
+                           public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DiagnosticOfNoFile, ShowsAnEmptyListAtOnce) {
+  CVGui& w = started();
+  const std::string path = env.model_dir + "/odd.opt";
+  if (std::string(GetParam()) == "pipe")
+    ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+  else
+    std::filesystem::create_symlink(GetParam(), path);
+  state.opt_file = "odd.opt";
+  auto r = run_forked(
+      [&](int fd) {
+        w.MnuDiag->trigger();
+        write_all(fd, std::to_string(w.diag_window ? w.diag_window->Lstdiag->count() : -1));
+        return 0;
+      },
+      10);
+  ASSERT_EQ(r.status, 0) << (r.status == -2 ? "the Diagnostic window did not open" : "crashed");
+  EXPECT_EQ(r.output, "0");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DiagnosticOfNoFile,
+                         ::testing::Values("pipe", "/dev/zero", "/dev/urandom"),
+                         [](const auto& info) {
+                           std::string n = info.param;
+                           return n == "pipe" ? n : n.substr(5);
+                         });
 
 TEST_F(MainWindowTest, SmallWindowsAreCentredOnTheScreen) {
   CVGui& w = started();

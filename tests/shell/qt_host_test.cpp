@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <utime.h>
 
 #include <QDateTime>
 #include <QLocale>
@@ -182,6 +183,56 @@ TEST(QtHost, SecondCopyWithTheSameProgramDirectorySeesTheFirst) {
   EXPECT_TRUE(second.other_copy_running());
   EXPECT_FALSE(elsewhere.other_copy_running());
   EXPECT_NE(first.lock_path(), elsewhere.lock_path());
+}
+
+// A lock file that names no running copy (empty, garbage, a folder at its
+// path) is stale, as a dead copy's is: no question, and the lock is taken.
+struct DamagedLock {
+  const char* name;
+  void (*make)(const std::string& path);
+};
+
+class DamagedLockFile : public ::testing::TestWithParam<DamagedLock> {};
+
+// Dates a file back, as one left by an earlier run.
+void age(const std::string& path) {
+  const time_t old = ::time(nullptr) - 3600;
+  utimbuf times{old, old};
+  ::utime(path.c_str(), &times);
+}
+
+TEST_P(DamagedLockFile, IsTakenOverWithoutAQuestion) {
+  ScratchDir dir, runtime;
+  EnvVar xdg("XDG_RUNTIME_DIR", runtime.path());
+  QtHost first({dir.path(), dir.path()});
+  GetParam().make(first.lock_path());
+  EXPECT_FALSE(first.other_copy_running());
+  QtHost second({dir.path(), dir.path()});
+  EXPECT_TRUE(second.other_copy_running()) << "the first copy holds no lock";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DamagedLockFile,
+    ::testing::Values(DamagedLock{"Empty",
+                                  [](const std::string& p) {
+                                    write_file(p, "");
+                                    age(p);
+                                  }},
+                      DamagedLock{"Garbage",
+                                  [](const std::string& p) {
+                                    write_file(p, "\x01\xff not a lock\n-7\nx\n");
+                                    age(p);
+                                  }},
+                      DamagedLock{"Folder", [](const std::string& p) { fs::create_directory(p); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A lock that a starting copy has created and not written yet is that copy.
+TEST(QtHost, AFreshLockNotWrittenYetIsAnotherCopy) {
+  ScratchDir dir, runtime;
+  EnvVar xdg("XDG_RUNTIME_DIR", runtime.path());
+  QtHost host({dir.path(), dir.path()});
+  write_file(host.lock_path(), "");
+  EXPECT_TRUE(host.other_copy_running());
 }
 
 }  // namespace

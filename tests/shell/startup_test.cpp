@@ -139,23 +139,42 @@ TEST_F(StartupTest, NoQuestionWhenAloneAndTheLogIsReplaced) {
   EXPECT_EQ(env.log_lines().front(), "Starting new run");
 }
 
-TEST_F(StartupTest, FailureAfterTheLogIsOpenLogsMainErrorAndKeepsTheWindow) {
-  // A folder where the configuration file would be: the first start asks,
-  // then cannot write the file.
+// A configuration file the first start cannot write (here a folder stands
+// at its path, as when the home folder cannot be written) is reported, and
+// the choices serve this run: the option file is read and the window works.
+TEST_F(StartupTest, AConfigurationThatCannotBeSavedIsReportedAndTheChoicesServeThisRun) {
   fs::create_directory(env.ini_path());
   for (const char* p : {"/model/calvane.exe", "/model/base.opt", "/model/new.opt", "/data/data.me",
                         "/access/msaccess.exe"})
     chooser.setNextFileName(env.root.path() + p);
   CVGui& w = start();
-  auto log = env.log_lines();
-  ASSERT_EQ(log.size(), 2u);
-  EXPECT_EQ(log[1], " Main error 75");
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text,
+            "Cannot save the configuration " + env.ini_path() +
+                ": Path/File access error\nThe choices serve this run only.");
+  EXPECT_EQ(host.messages[0].kind, MsgKind::Exclamation);
   EXPECT_EQ(host.busy_depth, 0);
   EXPECT_EQ(state.startup_count, 1);
-  // Later lines are dropped: the log is closed.
-  host.log_channel().write_line("later");
-  EXPECT_EQ(env.log_lines().size(), 2u);
-  EXPECT_FALSE(w.windowTitle().contains("base.opt"));
+  EXPECT_EQ(state.title1str, "BASE RUN");
+  EXPECT_TRUE(w.windowTitle().contains("base.opt"));
+  EXPECT_EQ(env.log_lines().front(), "Starting new run");
+  EXPECT_TRUE(fs::is_directory(env.ini_path()));
+}
+
+// A folder where the log cannot be created (an unwritable home) costs the
+// log, not the program: the user is told why, and the start goes on.
+TEST_F(StartupTest, ALogThatCannotBeCreatedIsReportedAndTheStartGoesOn) {
+  env.write_ini();
+  host.state_directory = env.root.path() + "/no-such-folder";
+  CVGui& w = start();
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text, "Cannot create the log file " + host.state_directory +
+                                       "/region.txt: Path not found\n"
+                                       "The program goes on without its log.");
+  EXPECT_EQ(host.messages[0].kind, MsgKind::Exclamation);
+  EXPECT_EQ(state.title1str, "BASE RUN");
+  EXPECT_EQ(w.windowTitle().toStdString(), "US ZTA CALVANE MODEL (base.opt)");
+  EXPECT_FALSE(fs::exists(host.state_directory));
 }
 
 // --- read_config failures

@@ -116,10 +116,13 @@ INSTANTIATE_TEST_SUITE_P(
             no_packets},
         HostileCase{"Empty", [](const auto& d) { test::write_bytes(d / "base.opt", ""); },
                     no_packets},
+        // A line beyond the limit of a line is a failure of the read, not
+        // the end of the file.
         HostileCase{
             "OneHugeLine",
             [](const auto& d) { test::write_bytes(d / "base.opt", std::string(20 << 20, 'x')); },
-            no_packets},
+            "Read options error A line is longer than 1 MB, the most an option file line may "
+            "hold14"},
         HostileCase{"Directory", [](const auto& d) { ::mkdir((d / "base.opt").c_str(), 0755); },
                     "Read options error "},
         HostileCase{"Unreadable",

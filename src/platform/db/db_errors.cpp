@@ -48,6 +48,11 @@ DbError not_open_error() {
 DbError read_only_error() {
   return DbError(dberr::read_only, "Cannot update. Database or object is read-only.");
 }
+DbError query_stopped_error(long long steps) {
+  return DbError(dberr::query_stopped,
+                 "The query was stopped after " + std::to_string(steps) +
+                     " steps of the database engine (a recursive query that does not end?).");
+}
 
 namespace {
 

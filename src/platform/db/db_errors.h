@@ -28,6 +28,7 @@ constexpr int unknown_table = 3078;
 constexpr int ambiguous_field = 3079;
 constexpr int bad_bracketing = 3126;
 constexpr int invalid_statement = 3129;
+constexpr int query_stopped = 3059;
 constexpr int characters_after_end = 3142;
 constexpr int locked = 3260;
 constexpr int item_not_found = 3265;
@@ -50,6 +51,9 @@ DbError no_current_record_error();
 DbError item_not_found_error();
 DbError not_open_error();
 DbError read_only_error();
+// A statement that ran past its limit of engine steps (a recursive query
+// that never ends).
+DbError query_stopped_error(long long steps);
 
 // The failure SQLite reported on db (rc is the failing call's result code)
 // while a query ran, and while a file was opened.

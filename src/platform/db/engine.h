@@ -13,6 +13,9 @@ namespace cv::db {
 struct EngineOptions {
   // Refuse every statement that would change the database.
   bool select_only = false;
+  // Stops a statement after this many steps of the engine (0: no limit):
+  // a tool's guard against a recursive query that never ends.
+  long long max_steps = 0;
   // The columns single codes are looked up in (see lookup_keys.h).
   std::vector<KeyedColumn> lookup_keys = default_lookup_keys();
 };

@@ -282,32 +282,51 @@ class Engine : public ReportsDb {
   }
   bool is_open() const override { return source_ != nullptr; }
 
+  std::unique_ptr<Recordset> query(const std::string& sql,
+                                   const std::vector<std::string>& params) override {
+    std::unique_ptr<Recordset> result;
+    with_statement(sql, !params.empty(), [&](sqlite3_stmt* stmt, const QueryOptions& options) {
+      result = run_statement(source_->db(), stmt, params, options);
+    });
+    return result;
+  }
+
+  void stream(const std::string& sql, const std::vector<std::string>& params,
+              RowSink& sink) override {
+    with_statement(sql, !params.empty(), [&](sqlite3_stmt* stmt, const QueryOptions& options) {
+      stream_statement(source_->db(), stmt, params, options, sink);
+    });
+  }
+
+ private:
   // A read-only statement is translated and prepared once per connection
   // and run again, reset and with new values, for every later query of the
   // same text: a read looks up thousands of codes with one text.
-  std::unique_ptr<Recordset> query(const std::string& sql,
-                                   const std::vector<std::string>& params) override {
+  template <class Run>
+  void with_statement(const std::string& sql, bool looks_up, Run&& run) {
     if (!source_) throw not_open_error();
     const QueryOptions options{.select_only = options_.select_only || source_->select_only(),
-                               .in_read_transaction = source_->in_read_transaction()};
-    if (const auto kept = statements_.find(sql); kept != statements_.end())
-      return run_statement(source_->db(), kept->second.get(), params, options);
-
-    Statement stmt = translate_and_prepare(sql, !params.empty());
+                               .in_read_transaction = source_->in_read_transaction(),
+                               .max_steps = options_.max_steps};
+    if (const auto kept = statements_.find(sql); kept != statements_.end()) {
+      run(kept->second.get(), options);
+      return;
+    }
+    Statement stmt = translate_and_prepare(sql, looks_up);
     if (!is_read_only(stmt.get())) {
       if (!options.select_only && source_->before_write()) {
         statements_.clear();
         stmt = translate_and_prepare(sql, false);
       }
-      return run_statement(source_->db(), stmt.get(), params, options);
+      run(stmt.get(), options);
+      return;
     }
     if (statements_.size() >= max_kept_statements) statements_.clear();
     sqlite3_stmt* raw = stmt.get();
     statements_.emplace(sql, std::move(stmt));
-    return run_statement(source_->db(), raw, params, options);
+    run(raw, options);
   }
 
- private:
   Statement translate_and_prepare(const std::string& sql, bool looks_up) {
     const std::vector<Token> tokens = tokenize_jet_sql(sql);
     if (is_blank(tokens)) throw empty_query_error();
@@ -330,6 +349,20 @@ std::unique_ptr<ReportsDb> make_engine(const EngineOptions& options) {
   return std::make_unique<Engine>(options);
 }
 }  // namespace db
+
+void ReportsDb::stream(const std::string& sql, const std::vector<std::string>& params,
+                       RowSink& sink) {
+  auto rs = query(sql, params);
+  std::vector<std::string> names;
+  for (int i = 0; i < rs->column_count(); ++i) names.push_back(rs->column_name(i));
+  sink.columns(names);
+  std::vector<std::optional<std::string>> values;
+  for (rs->move_first(); !rs->eof(); rs->move_next()) {
+    values.clear();
+    for (int i = 0; i < rs->column_count(); ++i) values.push_back(rs->value(i));
+    sink.row(values);
+  }
+}
 
 std::unique_ptr<ReportsDb> make_reports_db() {
   return db::make_engine({});

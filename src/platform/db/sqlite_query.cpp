@@ -178,14 +178,52 @@ class ResetWhenDone {
 
 }  // namespace
 
-std::unique_ptr<Recordset> run_statement(sqlite3* db, sqlite3_stmt* stmt,
-                                         const std::vector<std::string>& params,
-                                         const QueryOptions& options) {
+namespace {
+
+// Counts the steps of the statement that runs and stops it at the limit.
+class StepLimit {
+ public:
+  // The engine calls the handler every this many steps.
+  static constexpr int every = 10000;
+
+  StepLimit(sqlite3* db, long long max) : db_(max > 0 ? db : nullptr), max_(max) {
+    if (db_) sqlite3_progress_handler(db_, every, &StepLimit::on_steps, this);
+  }
+  ~StepLimit() {
+    if (db_) sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+  }
+  StepLimit(const StepLimit&) = delete;
+  StepLimit& operator=(const StepLimit&) = delete;
+
+  bool reached() const { return reached_; }
+  // The failure of a step that returned rc.
+  DbError error(sqlite3* db, int rc) const {
+    return reached_ ? query_stopped_error(max_) : error_from_sqlite(db, rc);
+  }
+
+ private:
+  static int on_steps(void* self) {
+    auto* limit = static_cast<StepLimit*>(self);
+    limit->steps_ += every;
+    if (limit->steps_ >= limit->max_) limit->reached_ = true;
+    return limit->reached_ ? 1 : 0;
+  }
+  sqlite3* db_;
+  long long max_;
+  long long steps_ = 0;
+  bool reached_ = false;
+};
+
+// Runs the statement and hands each record to on_row.
+template <class OnColumns, class OnRow>
+void each_row(sqlite3* db, sqlite3_stmt* stmt, const std::vector<std::string>& params,
+              const QueryOptions& options, OnColumns&& on_columns, OnRow&& on_row) {
   const bool writes = !is_read_only(stmt);
   if (options.select_only && writes) throw read_only_error();
   ResetWhenDone reset(stmt);
   bind_params(db, stmt, params);
   WriteOutsideReadTransaction outside(db, writes && options.in_read_transaction);
+  StepLimit limit(db, options.max_steps);
 
   const int n = sqlite3_column_count(stmt);
   std::vector<std::string> columns;
@@ -194,17 +232,38 @@ std::unique_ptr<Recordset> run_statement(sqlite3* db, sqlite3_stmt* stmt,
     const char* name = sqlite3_column_name(stmt, i);
     columns.emplace_back(name ? name : "");
   }
-  std::vector<Row> rows;
+  on_columns(std::move(columns));
+  Row row;
   for (;;) {
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_DONE) break;
-    if (rc != SQLITE_ROW) throw error_from_sqlite(db, rc);
-    Row row;
+    if (rc != SQLITE_ROW) throw limit.error(db, rc);
+    row.clear();
     row.reserve(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) row.push_back(column_value(stmt, i));
-    rows.push_back(std::move(row));
+    on_row(row);
   }
+}
+
+}  // namespace
+
+std::unique_ptr<Recordset> run_statement(sqlite3* db, sqlite3_stmt* stmt,
+                                         const std::vector<std::string>& params,
+                                         const QueryOptions& options) {
+  std::vector<std::string> columns;
+  std::vector<Row> rows;
+  each_row(
+      db, stmt, params, options,
+      [&](std::vector<std::string> names) { columns = std::move(names); },
+      [&](Row& row) { rows.push_back(std::move(row)); });
   return std::make_unique<TableRecordset>(std::move(columns), std::move(rows));
+}
+
+void stream_statement(sqlite3* db, sqlite3_stmt* stmt, const std::vector<std::string>& params,
+                      const QueryOptions& options, RowSink& sink) {
+  each_row(
+      db, stmt, params, options, [&](std::vector<std::string> names) { sink.columns(names); },
+      [&](const Row& row) { sink.row(row); });
 }
 
 std::unique_ptr<Recordset> run_sqlite_query(sqlite3* db, const std::string& sql,

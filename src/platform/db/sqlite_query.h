@@ -27,6 +27,9 @@ struct QueryOptions {
   // ReadTransaction). A statement that writes ends it first, so its change
   // is committed on its own, and the read transaction begins again after it.
   bool in_read_transaction = false;
+  // Stops a statement after this many steps of the engine (0: no limit),
+  // with query_stopped_error.
+  long long max_steps = 0;
 };
 
 // One read transaction from construction to destruction: the queries between
@@ -56,6 +59,11 @@ bool is_read_only(sqlite3_stmt* stmt);
 std::unique_ptr<Recordset> run_statement(sqlite3* db, sqlite3_stmt* stmt,
                                          const std::vector<std::string>& params,
                                          const QueryOptions& options);
+
+// Runs a prepared statement as run_statement does, handing each record to
+// sink as it is read instead of keeping the result.
+void stream_statement(sqlite3* db, sqlite3_stmt* stmt, const std::vector<std::string>& params,
+                      const QueryOptions& options, RowSink& sink);
 
 // prepare_statement and run_statement in one.
 std::unique_ptr<Recordset> run_sqlite_query(sqlite3* db, const std::string& sql,
