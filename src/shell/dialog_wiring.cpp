@@ -41,7 +41,15 @@ void CVGui::open_scenario_dialog(int element) {
       host_.log_channel().write_line("Period selected");
       open_kept(period_dlg_, sv_, this);
       break;
-    case 2: open_kept(region_dlg_, sv_, this); break;
+    case 2:
+      if (!region_dlg_) {
+        region_dlg_ = std::make_unique<Region>(sv_, this);
+        connect(region_dlg_.get(), &Region::file_lists_rebuilt, this, [this] {
+          if (advanced_dlgs_) advanced_dlgs_->working_lists_rebuilt();
+        });
+      }
+      region_dlg_->open_dialog();
+      break;
     case 3: open_kept(sources_dlg_, sv_, this); break;
     default: break;
   }

@@ -1,7 +1,7 @@
 // The Region dialog: the region level and the chosen states or counties.
 // It edits regions_work, picks states from the state table and counties
-// from the reports database, and on closing after OK commits the list and
-// rebuilds the allocation and population file lists (pop_alloc).
+// from the reports database, and on OK commits the list and rebuilds the
+// allocation and population file lists (pop_alloc). Cancel commits nothing.
 #pragma once
 
 #include <array>
@@ -38,6 +38,11 @@ class Region : public ScenarioDialog {
   QPushButton* Command1 = nullptr;  // OK, the default button
   QPushButton* Command2 = nullptr;  // Cancel
 
+ signals:
+  // OK committed the region and rebuilt the allocation and population lists
+  // (working lists included) from it.
+  void file_lists_rebuilt();
+
  protected:
   void opening() override;
   void closing() override;
@@ -64,6 +69,7 @@ class Region : public ScenarioDialog {
   // click on the line already selected still counts as a click.
   int states_row_at_press = -1;
   int counties_row_at_press = -1;
+  bool region_changed_at_opening = false;  // for Cancel
 };
 
 }  // namespace cv
