@@ -81,6 +81,13 @@ class Host {
                                   const std::string& working_dir) = 0;
   // Whether a process started by start_program is still running.
   virtual bool is_running(long long pid) = 0;
+  // The next program start_program starts writes its standard error into
+  // this file (made anew); empty: where this program's own goes.
+  virtual void set_error_file(const std::string& native_path) { (void)native_path; }
+  // Ends a program started by start_program together with every program it
+  // started (its process group): asked to end, and ended by force when it
+  // has not after a few seconds. Nothing happens once they have all ended.
+  virtual void stop_program(long long pid) { (void)pid; }
   // How a process started by start_program ended, once is_running has seen
   // it end; nullopt while it runs or when the host cannot tell.
   virtual std::optional<ProgramEnd> program_end(long long) { return std::nullopt; }

@@ -11,7 +11,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <chrono>
 
 #include "base/errors.h"
 #include "base/text.h"
@@ -169,6 +172,21 @@ void CVGui::build_controls() {
 
   setCentralWidget(central);
   resize(780, 330);
+
+  RunStatus = new QLabel;
+  RunStatus->setObjectName("RunStatus");
+  RunStatus->setTextFormat(Qt::PlainText);
+  StopRun = new QPushButton("S&top");
+  StopRun->setObjectName("StopRun");
+  StopRun->setToolTip("End the core model run");
+  StopRun->setVisible(false);
+  connect(StopRun, &QPushButton::clicked, this, [this] { stop_run(); });
+  statusBar()->addWidget(RunStatus, 1);
+  statusBar()->addPermanentWidget(StopRun);
+  statusBar()->setSizeGripEnabled(false);
+  run_clock_ = new QTimer(this);
+  run_clock_->setInterval(1000);
+  connect(run_clock_, &QTimer::timeout, this, [this] { show_run_time(); });
 }
 
 void CVGui::build_menus() {
@@ -196,8 +214,11 @@ void CVGui::build_menus() {
   MnuRun = add_item(MenuModel, {"MnuRun", "&Run with filename.ext"});
   MnuAcc = add_item(MenuModel, {"MnuAcc", "Re&ports"});
   connect(MenuModel, &QMenu::aboutToShow, this, [this] { update_run_caption(); });
-  connect(MnuRun, &QAction::triggered, this,
-          [this] { run_model(sv_, [this] { Update_DefaultOption_File(); }); });
+  connect(MnuRun, &QAction::triggered, this, [this] {
+    if (running()) return;
+    run_model(
+        sv_, [this] { Update_DefaultOption_File(); }, this);
+  });
   connect(MnuAcc, &QAction::triggered, this, [this] { reports_command(s_, host_); });
 
   QMenu* advanced = add_menu(bar, "MenuAdvanced", "&Advanced options");
@@ -378,6 +399,51 @@ void CVGui::view_message_file() {
 // a final dot for a name without extension would name another file here.
 void CVGui::edit_option_file() {
   show_file(join_path(s_.model_dir, s_.opt_file));
+}
+
+namespace {
+double now_seconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+void CVGui::run_started(long long pid) {
+  run_pid_ = pid;
+  run_stopped_ = false;
+  run_item_was_enabled_ = MnuRun->isEnabled();
+  MnuRun->setEnabled(false);
+  run_started_at_ = now_seconds();
+  StopRun->setEnabled(true);
+  StopRun->setVisible(true);
+  show_run_time();
+  run_clock_->start();
+}
+
+void CVGui::show_run_time() {
+  RunStatus->setText(to_qt(running_line(s_.opt_file, now_seconds() - run_started_at_)));
+}
+
+void CVGui::run_ended(const RunFacts& facts) {
+  run_clock_->stop();
+  run_pid_ = 0;
+  StopRun->setVisible(false);
+  MnuRun->setEnabled(run_item_was_enabled_);
+  RunStatus->setText(to_qt(ended_line(facts)));
+}
+
+void CVGui::stop_run() {
+  if (!running()) return;
+  const long long pid = run_pid_;
+  if (!host_.ask_yes_no("Stop the core model run on " + cv::lower(s_.opt_file) +
+                            "?\n\nIts message and output files will be incomplete.",
+                        s_.app_title))
+    return;
+  // The model may have ended while the question was open.
+  if (run_pid_ != pid) return;
+  run_stopped_ = true;
+  StopRun->setEnabled(false);
+  RunStatus->setText("Stopping the core model...");
+  host_.stop_program(pid);
 }
 
 void CVGui::open_help() {

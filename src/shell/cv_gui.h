@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "shell/model_run.h"
 #include "state/option_writer.h"
 #include "state/services.h"
 
@@ -19,6 +20,7 @@ class QLabel;
 class QListWidget;
 class QMenu;
 class QPushButton;
+class QTimer;
 
 namespace cv {
 
@@ -37,7 +39,7 @@ class Viewer;
 class HelpWindow;
 class Settings;
 
-class CVGui : public QMainWindow, public ShellHooks {
+class CVGui : public QMainWindow, public ShellHooks, public RunObserver {
   Q_OBJECT
 
  public:
@@ -92,6 +94,15 @@ class CVGui : public QMainWindow, public ShellHooks {
   // Sets the Run item's caption from opt_file (when the Model menu opens).
   void update_run_caption();
 
+  // RunObserver: the status area shows the run, its time and Stop; Run is
+  // disabled until the model has ended.
+  void run_started(long long pid) override;
+  bool run_stopped() const override { return run_stopped_; }
+  void run_ended(const RunFacts& facts) override;
+  // Stop: asks, then ends the model and what it started.
+  void stop_run();
+  bool running() const { return run_pid_ != 0; }
+
   Services& services() { return sv_; }
 
   // Makes the file chooser of each input-file dialog (the desktop makes a
@@ -117,6 +128,9 @@ class CVGui : public QMainWindow, public ShellHooks {
   QListWidget* LstRegionB = nullptr;
   QListWidget* LstDiag = nullptr;
   QPushButton* CmdDiag = nullptr;
+  // The status area: how the model run goes, and Stop while it runs.
+  QLabel* RunStatus = nullptr;
+  QPushButton* StopRun = nullptr;
 
   std::array<QAction*, 4> MnuFiles{};
   QAction* MnuExit = nullptr;
@@ -195,6 +209,13 @@ class CVGui : public QMainWindow, public ShellHooks {
   std::unique_ptr<AdvancedDialogs> advanced_dlgs_;
   std::map<std::string, QPointer<Viewer>> viewers_;
   std::unique_ptr<Settings> settings_;
+
+  long long run_pid_ = 0;
+  bool run_stopped_ = false;
+  bool run_item_was_enabled_ = true;
+  double run_started_at_ = 0;
+  QTimer* run_clock_ = nullptr;
+  void show_run_time();
 };
 
 }  // namespace cv

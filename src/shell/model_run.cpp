@@ -1,6 +1,7 @@
 #include "shell/model_run.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 
 #include "base/errors.h"
@@ -92,7 +93,34 @@ std::string model_start_failure_log_line(int number, const std::string& command)
          command;
 }
 
-void run_model(Services& sv, const std::function<void()>& update_default_option_file) {
+std::string model_error_file(Host& host) {
+  return host.state_dir() + "/model-stderr.txt";
+}
+
+namespace {
+
+// The model's error output goes to a file of its own, made here first so a
+// place that cannot be written never keeps the model from starting.
+std::string prepare_error_file(Host& host) {
+  const std::string path = model_error_file(host);
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return {};
+  std::fclose(f);
+  return path;
+}
+
+std::string native_message_file(const Scenario& s) {
+  std::string p = native_or_spelled(join_path(s.msg_file_dir, s.msg_file_name));
+  if (!p.empty() && p[0] != '/') p = native_or_spelled(s.model_dir) + "/" + p;
+  return p;
+}
+
+constexpr size_t tail_lines = 8;
+
+}  // namespace
+
+void run_model(Services& sv, const std::function<void()>& update_default_option_file,
+               RunObserver* observer) {
   Host& host = sv.host;
   Scenario& s = sv.state;
 
@@ -109,12 +137,22 @@ void run_model(Services& sv, const std::function<void()>& update_default_option_
   // The option file's path is taken before the current directory changes,
   // so a relative one still names the file just saved.
   const ModelCommand command = build_model_command(s, host.current_dir());
+  RunFacts facts;
+  facts.opt_file = s.opt_file;
+  if (!s.msg_file_name.empty()) facts.message_file = join_path(s.msg_file_dir, s.msg_file_name);
+  const std::string message_path = native_message_file(s);
+  facts.message_before = stamp_of(message_path);
+  long long pid = 0;
+  const auto started = std::chrono::steady_clock::now();
   try {
     // 2. The model's directory becomes the current directory.
     if (!host.set_current_dir(command.working_dir)) throw HostError(err::path_not_found);
     // 4. and 5. Start the model, directly or through the command file.
     if (command.uses_command_file) write_command_file(s);
-    const long long pid = host.start_program(command.program, command.args, command.working_dir);
+    facts.error_file = prepare_error_file(host);
+    host.set_error_file(facts.error_file);
+    pid = host.start_program(command.program, command.args, command.working_dir);
+    if (observer) observer->run_started(pid);
     // 6. to 8. Wait, processing events, until it has ended.
     BusyPointer busy(host);
     wait_until_ended(host, pid);
@@ -123,9 +161,18 @@ void run_model(Services& sv, const std::function<void()>& update_default_option_
     host.set_current_dir(host.program_dir());
     return;
   }
+  facts.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  facts.end = host.program_end(pid);
+  facts.stopped = observer && observer->run_stopped();
+  facts.message_after = stamp_of(message_path);
+  facts.error_tail = last_lines(facts.error_file, tail_lines);
+  facts.message_tail = last_lines(message_path, tail_lines);
   // 9. and 10.
   sv.shell.show_status();
   host.set_current_dir(host.program_dir());
+  if (observer) observer->run_ended(facts);
+  if (judge_run(facts) == RunResult::Failed)
+    host.message(run_failure_message(facts), MsgKind::Exclamation, s.app_title);
 }
 
 }  // namespace cv

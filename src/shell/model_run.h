@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/run_report.h"
+
 namespace cv {
 
 struct Scenario;
@@ -40,9 +42,27 @@ std::string command_file_text(const Scenario& s);
 std::string model_start_failure_message(const std::string& command);
 std::string model_start_failure_log_line(int number, const std::string& command);
 
+// What shows a run while it goes on (the main window's status area).
+class RunObserver {
+ public:
+  virtual ~RunObserver() = default;
+  // The model has started as process pid; the wait begins.
+  virtual void run_started(long long pid) = 0;
+  // Whether the user stopped the run (Stop).
+  virtual bool run_stopped() const = 0;
+  // The model has ended: how, and what it left.
+  virtual void run_ended(const RunFacts& facts) = 0;
+};
+
+// Where the model's standard error goes: model-stderr.txt beside the log.
+std::string model_error_file(Host& host);
+
 // The whole command. update_default_option_file saves the scenario into
 // the current option file; a HostError from it ends the command before the
-// model is started.
-void run_model(Services& sv, const std::function<void()>& update_default_option_file);
+// model is started. An observer is told of the start and the end; a failed
+// run (an error status, a signal, no new message file) is reported with
+// the last lines of the model's error output and of its message file.
+void run_model(Services& sv, const std::function<void()>& update_default_option_file,
+               RunObserver* observer = nullptr);
 
 }  // namespace cv

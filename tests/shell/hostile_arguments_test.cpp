@@ -90,7 +90,12 @@ TEST_F(HostileArguments, TheCoreModelGetsTheOptionFileAsOneArgument) {
   state.opt_file = "-run; rm -rf x.opt";
   write_file(odd_dir + "/" + state.opt_file, shell_option_text());
   run_model(gui->services(), [this] { gui->Update_DefaultOption_File(); });
-  EXPECT_TRUE(host.messages.empty()) << host.messages[0];
+  // The recorder writes no message file, which is what is reported.
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(
+      host.messages[0].rfind("The core model run failed.\n\nIt did not write the message file", 0),
+      0u)
+      << host.messages[0];
   EXPECT_EQ(recorded(), std::vector<std::string>{odd_dir + "/-run; rm -rf x.opt"});
   expect_nothing_ran();
 }

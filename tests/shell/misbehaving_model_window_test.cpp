@@ -96,7 +96,13 @@ TEST_F(MisbehavingModelWindow, ACrashingModelEndsTheWaitAndTheStatusShowsWhatItW
   model_script("printf 'partial' > outputs/run.msg\nkill -SEGV $$\n");
   ASSERT_FALSE(gui->View_Msg->isEnabled());
   run();
-  EXPECT_TRUE(host.messages.empty()) << host.messages[0];
+  // Reported as a failure, with what the model wrote before it crashed.
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].rfind(
+                "The core model run failed.\n\nIt was ended by signal 11 (Segmentation fault).", 0),
+            0u)
+      << host.messages[0];
+  EXPECT_NE(host.messages[0].find("\n    partial"), std::string::npos) << host.messages[0];
   EXPECT_EQ(status(), build_status_text(state, host).text);
   EXPECT_EQ(message_line().rfind("Current Message File     : run.msg ", 0), 0u) << message_line();
   EXPECT_NE(message_line().find(" 7 bytes "), std::string::npos) << message_line();
@@ -106,7 +112,13 @@ TEST_F(MisbehavingModelWindow, ACrashingModelEndsTheWaitAndTheStatusShowsWhatItW
 TEST_F(MisbehavingModelWindow, AModelThatEndsAtOnceLeavesTheStatusWithoutFiles) {
   model_script("exit 0\n");
   run();
-  EXPECT_TRUE(host.messages.empty()) << host.messages[0];
+  // An end without a message file is a failed run, and said so.
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0],
+            "The core model run failed.\n\nIt did not write the message file " + env.model_dir +
+                "/outputs/run.msg.\n\nThe model wrote nothing on its error output.\n\nThe "
+                "whole error output is in " +
+                env.home + "/model-stderr.txt");
   EXPECT_EQ(message_line(), "Current Message File     : run.msg");
   EXPECT_FALSE(gui->View_Msg->isEnabled());
 }

@@ -49,6 +49,10 @@ class RecordingHost : public Host {
   long long start_program(const std::string& program, const std::vector<std::string>& args,
                           const std::string& working_dir) override;
   bool is_running(long long pid) override;
+  void set_error_file(const std::string& native_path) override {
+    error_files.push_back(native_path);
+  }
+  void stop_program(long long pid) override { stops.push_back(pid); }
   bool start_editor(const std::string& native_file) override;
 
   // What the parent of a death test checks: the exit code, whether the log
@@ -64,6 +68,8 @@ class RecordingHost : public Host {
   std::vector<std::string> questions;
   std::deque<bool> answers;  // answers for ask_yes_no; Yes when empty
   std::vector<StartedProgram> started;
+  std::vector<std::string> error_files;  // set_error_file, in order
+  std::vector<long long> stops;          // stop_program, in order
   std::vector<std::string> editors;
   // What start_editor reports: whether an editor or a desktop default
   // application is there (false: the program shows the file itself).

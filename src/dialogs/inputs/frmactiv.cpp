@@ -8,6 +8,7 @@ namespace {
 const SingleFileConfig activ_config{
     .pattern = {.form_name = "frmActiv", .caption = "Activity"},
     .run_file = run_file::activity,
+    .label = "Activity &file:",
 };
 
 }  // namespace

@@ -11,6 +11,7 @@ const SingleFileConfig tech_config{
     .pick = PickSettings{.title = "Select Phase in file",
                          .filter = "ALLOC (*.DAT) | *.DAT | All files (*.*) |  *.*",
                          .subfolder = "TECH"},
+    .label = "Technology phase-in &file:",
 };
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "dialogs/inputs/single_file_dialog.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "platform/qt/qt_text.h"
 #include "state/scenario.h"
@@ -20,7 +22,16 @@ SingleFileDialog::SingleFileDialog(Services& sv, FileChooser* chooser,
     connect(change, &QPushButton::clicked, this, [this] { change_pressed(); });
     row->addWidget(change);
   }
-  lay_out(row);
+  // The single field says what file it names.
+  auto* body = new QVBoxLayout;
+  if (config_.label) {
+    auto* label = new QLabel(config_.label, this);
+    label->setObjectName("lblTech");
+    label->setBuddy(txtTech_);
+    body->addWidget(label);
+  }
+  body->addLayout(row);
+  lay_out(body);
 }
 
 void SingleFileDialog::load_from_state() {

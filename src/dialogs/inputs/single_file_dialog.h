@@ -15,6 +15,7 @@ struct SingleFileConfig {
   PatternConfig pattern;
   int run_file;                                     // index into run_files
   std::optional<PickSettings> pick = std::nullopt;  // the "Change..." button, when there is one
+  const char* label = nullptr;                      // what the field names, shown above it
 };
 
 class SingleFileDialog : public FileListDialog {

@@ -14,14 +14,18 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QLocale>
 #include <QLockFile>
 #include <QMessageBox>
 #include <QProcess>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -77,9 +81,12 @@ class SpawnAttributes {
 // end), and the working directory.
 class SpawnActions {
  public:
-  explicit SpawnActions(const std::string& working_dir) {
+  SpawnActions(const std::string& working_dir, const std::string& error_file) {
     posix_spawn_file_actions_init(&actions_);
     posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0);
+    if (!error_file.empty())
+      posix_spawn_file_actions_addopen(&actions_, 2, error_file.c_str(),
+                                       O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (!working_dir.empty()) posix_spawn_file_actions_addchdir_np(&actions_, working_dir.c_str());
   }
   ~SpawnActions() { posix_spawn_file_actions_destroy(&actions_); }
@@ -153,9 +160,26 @@ QtHost::QtHost(HostDirs dirs) : dirs_(std::move(dirs)) {}
 
 QtHost::~QtHost() = default;
 
+namespace {
+// A message with long lines (paths, lines of a model's files) gets a box wide
+// enough to show each on one line, as far as the screen allows.
+void widen_for_long_lines(QMessageBox& box, const QString& text) {
+  auto* label = box.findChild<QLabel*>("qt_msgbox_label");
+  QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
+  if (!label || !screen) return;
+  int widest = 0;
+  for (const QString& line : text.split('\n'))
+    widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
+  const int room = screen->availableGeometry().width() * 8 / 10;
+  label->setMinimumWidth(std::min(widest + 8, room));
+}
+}  // namespace
+
 void QtHost::message(const std::string& text, MsgKind kind, const std::string& title) {
-  QMessageBox box(icon_for(kind), caption_or_default(title), to_qt(text), QMessageBox::Ok,
+  const QString shown = to_qt(text);
+  QMessageBox box(icon_for(kind), caption_or_default(title), shown, QMessageBox::Ok,
                   QApplication::activeWindow());
+  widen_for_long_lines(box, shown);
   box.exec();
 }
 
@@ -169,7 +193,8 @@ bool QtHost::ask_yes_no(const std::string& text, const std::string& title) {
 
 void QtHost::set_busy(bool busy) {
   if (busy) {
-    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    // The arrow with the busy mark: the window still answers meanwhile.
+    QApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
     ++busy_depth_;
   } else if (busy_depth_ > 0) {
     QApplication::restoreOverrideCursor();
@@ -266,7 +291,8 @@ long long QtHost::start_program(const std::string& program, const std::vector<st
   std::vector<char*> argv;
   for (auto& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
-  const SpawnActions actions(working_dir);
+  const SpawnActions actions(working_dir, error_file_);
+  error_file_.clear();
   const SpawnAttributes attributes;
   pid_t pid = 0;
   // A name without a directory is looked for on PATH, as a shell would.
@@ -322,6 +348,18 @@ bool QtHost::is_running(long long pid) {
   // not reaped yet as ended.
   if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM) return false;
   return !is_zombie(pid);
+}
+
+// SIGTERM to the whole process group (the program runs in a session of its
+// own, whose id is its process id), SIGKILL to what is left of it after
+// three seconds.
+void QtHost::stop_program(long long pid) {
+  if (pid <= 0) return;
+  const pid_t group = static_cast<pid_t>(pid);
+  if (::kill(-group, SIGTERM) != 0) return;
+  QTimer::singleShot(3000, [group] {
+    if (::kill(-group, 0) == 0) ::kill(-group, SIGKILL);
+  });
 }
 
 std::optional<ProgramEnd> QtHost::program_end(long long pid) {

@@ -49,6 +49,8 @@ class QtHost : public Host {
                           const std::string& working_dir) override;
   bool is_running(long long pid) override;
   std::optional<ProgramEnd> program_end(long long pid) override;
+  void set_error_file(const std::string& native_path) override { error_file_ = native_path; }
+  void stop_program(long long pid) override;
   bool start_editor(const std::string& native_file) override;
 
   // Whether the desktop names a default application for the file (asked
@@ -59,6 +61,7 @@ class QtHost : public Host {
   std::string lock_path() const;
 
  private:
+  std::string error_file_;  // for the next start_program
   struct ChildWatch;
   void watch(long long pid);
   void reap(long long pid);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "dialogs/inputs/input_dialogs.h"
 #include "input_fixture.h"
@@ -55,13 +56,13 @@ const Dialog dialogs[] = {
      with_chooser<frmEquip>(),
      {"lstEquip", "CmdAdd", "CmdDel", "SelEdit", "Replace", "CmdLeave1", "CmdLeave0"},
      "adr"},
-    {"frmTech", with_chooser<frmTech>(), {"txtTech", "Command1", "CmdLeave1", "CmdLeave0"}, "c"},
+    {"frmTech", with_chooser<frmTech>(), {"txtTech", "Command1", "CmdLeave1", "CmdLeave0"}, "cf"},
     {"Emiss", with_chooser<Emiss>(), factor_tabs, "abcdfnprst"},
     {"Deterior", with_chooser<Deterior>(), factor_tabs, "abcdfnprst"},
     {"frmActiv",
      [](Services& sv, FileChooser&) { return std::make_unique<frmActiv>(sv); },
      {"txtTech", "CmdLeave1", "CmdLeave0"},
-     ""},
+     "f"},
     {"frmoptout",
      with_chooser<frmoptout>(),
      {"txtqsf", "cmdChange0", "txtnet", "cmdChange1", "CmdLeave1", "CmdLeave0"},
@@ -157,6 +158,19 @@ TEST_P(LayoutTest, AccessKeysAreDistinctAndLeadToAControl) {
   }
   std::sort(keys.begin(), keys.end());
   EXPECT_EQ(keys, GetParam().access_keys) << "each letter once: no two controls share a key";
+}
+
+// The single fields of Phase In and Activity say what file they name.
+TEST_F(InputDialogTest, SingleFieldsSayWhatFileTheyName) {
+  frmTech tech(sv, chooser);
+  frmActiv activ(sv);
+  for (auto [d, caption] : {std::pair<QWidget*, const char*>{&tech, "Technology phase-in &file:"},
+                            {&activ, "Activity &file:"}}) {
+    auto* label = d->findChild<QLabel*>("lblTech");
+    ASSERT_NE(label, nullptr) << caption;
+    EXPECT_EQ(label->text().toStdString(), caption);
+    EXPECT_EQ(label->buddy(), d->findChild<QLineEdit*>("txtTech"));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(NineDialogs, LayoutTest, ::testing::ValuesIn(dialogs),

@@ -18,7 +18,10 @@ class WindowHost : public QtHost {
   void message(const std::string& text, MsgKind, const std::string&) override {
     messages.push_back(text);
   }
-  bool ask_yes_no(const std::string&, const std::string&) override { return true; }
+  bool ask_yes_no(const std::string& text, const std::string&) override {
+    questions.push_back(text);
+    return answer;
+  }
   bool other_copy_running() override { return false; }
   [[noreturn]] void end_process(int code) override { throw ProcessEnded{code}; }
   void process_events() override {
@@ -28,6 +31,8 @@ class WindowHost : public QtHost {
   }
 
   std::vector<std::string> messages;
+  std::vector<std::string> questions;
+  bool answer = true;  // to every question
   int events = 0;
   std::function<void()> during_events;
 };
