@@ -52,13 +52,16 @@ void CVGui::startup() {
 }
 
 void CVGui::ask_about_other_copy() {
-  if (host_.other_copy_running() && !host_.ask_yes_no(other_copy_question, s_.app_title))
-    host_.end_process(0);
+  if (!host_.other_copy_running()) return;
+  if (!host_.ask_yes_no(other_copy_question, s_.app_title)) host_.end_process(0);
+  other_copy_running_ = true;
 }
 
 void CVGui::run_startup_steps() {
   LogChannel& log = host_.log_channel();
-  if (!log.open(join_path(host_.state_dir(), "region.txt")) && !log.is_open())
+  // With another copy running, its log is added to rather than emptied
+  // under it: both copies' lines stay whole and in order.
+  if (!log.open(join_path(host_.state_dir(), "region.txt"), other_copy_running_) && !log.is_open())
     throw HostError(err::path_not_found);
   log.write_line("Starting new run");
   ++s_.startup_count;
