@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -19,6 +20,8 @@
 #include "base/errors.h"
 #include "base/text.h"
 #include "dialogs/inputs/advanced_dialogs.h"
+#include "dialogs/map/map_panel.h"
+#include "dialogs/map/us_map_view.h"
 #include "dialogs/scenario/options.h"
 #include "dialogs/scenario/period.h"
 #include "dialogs/scenario/region.h"
@@ -27,6 +30,7 @@
 #include "platform/file_chooser.h"
 #include "platform/fs.h"
 #include "platform/host.h"
+#include "platform/qt/qt_file_chooser.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/window_placement.h"
 #include "shell/about.h"
@@ -168,10 +172,17 @@ void CVGui::build_controls() {
   diag_row->addWidget(LstDiag);
   diag_row->addWidget(CmdDiag, 0, Qt::AlignTop);
   layout->addLayout(diag_row);
-  layout->addStretch();
+
+  region_map = new MapPanel(host_, central);
+  region_map->view->set_chooser_factory([this](QWidget* parent) { return map_chooser(parent); });
+  layout->addWidget(region_map, 1);
 
   setCentralWidget(central);
-  resize(780, 330);
+  // Room for the map below the status, as far as the screen leaves room for
+  // the window and its frame; start-up centres it.
+  QSize size(800, 680);
+  if (QScreen* s = screen()) size = size.boundedTo(s->availableGeometry().size() - QSize(16, 80));
+  resize(size);
 
   RunStatus = new QLabel;
   RunStatus->setObjectName("RunStatus");
@@ -318,7 +329,17 @@ void CVGui::show_status() {
   View_Msg->setVisible(status.message_file_exists);
   VerLbl->setText(to_qt(status.text));
   VerLbl->repaint();
+  show_region_map();
   if (auto dir = native_path(s_.model_dir); dir && !dir->empty()) host_.set_current_dir(*dir);
+}
+
+std::unique_ptr<FileChooser> CVGui::map_chooser(QWidget* parent) const {
+  if (make_chooser_) return make_chooser_(parent);
+  return std::make_unique<QtFileChooser>(parent);
+}
+
+void CVGui::show_region_map() {
+  region_map->show_region(s_.region_level, s_.regions);
 }
 
 void CVGui::update_run_caption() {

@@ -24,6 +24,8 @@ class QTimer;
 
 namespace cv {
 
+class MapPanel;
+
 class FileChooser;
 class FileReplacement;
 class Current;
@@ -93,6 +95,9 @@ class CVGui : public QMainWindow, public ShellHooks, public RunObserver {
   void fill_diagnostics();
   // Sets the Run item's caption from opt_file (when the Model menu opens).
   void update_run_caption();
+  // Draws the committed region (after every read and every closing of the
+  // Region dialog).
+  void show_region_map();
 
   // RunObserver: the status area shows the run, its time and Stop; Run is
   // disabled until the model has ended.
@@ -128,6 +133,8 @@ class CVGui : public QMainWindow, public ShellHooks, public RunObserver {
   QListWidget* LstRegionB = nullptr;
   QListWidget* LstDiag = nullptr;
   QPushButton* CmdDiag = nullptr;
+  // The scenario's region on a map, in the lower part of the window.
+  MapPanel* region_map = nullptr;
   // The status area: how the model run goes, and Stop while it runs.
   QLabel* RunStatus = nullptr;
   QPushButton* StopRun = nullptr;
@@ -167,6 +174,7 @@ class CVGui : public QMainWindow, public ShellHooks, public RunObserver {
   void fill_recent_menu();
   // Connects the Scenario and Advanced options items to their dialogs.
   void connect_dialogs();
+  void make_region_dialog();
 
   // Start-up steps.
   void ask_about_other_copy();
@@ -195,6 +203,8 @@ class CVGui : public QMainWindow, public ShellHooks, public RunObserver {
   // the target once the writer reports success.
   void write_through_temp(const std::string& dir, const std::string& name);
   void restore_program_dir();
+  // The chooser of the maps' Save commands.
+  std::unique_ptr<FileChooser> map_chooser(QWidget* parent) const;
 
   Scenario& s_;
   Host& host_;

@@ -4,6 +4,8 @@
 // again while it is open brings it to the front. The Period item writes
 // "Period selected" to the log before it opens its dialog.
 #include "dialogs/inputs/advanced_dialogs.h"
+#include "dialogs/map/map_panel.h"
+#include "dialogs/map/us_map_view.h"
 #include "dialogs/scenario/options.h"
 #include "dialogs/scenario/period.h"
 #include "dialogs/scenario/region.h"
@@ -42,17 +44,25 @@ void CVGui::open_scenario_dialog(int element) {
       open_kept(period_dlg_, sv_, this);
       break;
     case 2:
-      if (!region_dlg_) {
-        region_dlg_ = std::make_unique<Region>(sv_, this);
-        connect(region_dlg_.get(), &Region::file_lists_rebuilt, this, [this] {
-          if (advanced_dlgs_) advanced_dlgs_->working_lists_rebuilt();
-        });
-      }
+      if (!region_dlg_) make_region_dialog();
       region_dlg_->open_dialog();
       break;
     case 3: open_kept(sources_dlg_, sv_, this); break;
     default: break;
   }
+}
+
+// The Region dialog's map saves through the same choosers as the main
+// window's; the main window's map follows every closing of the dialog, and
+// an open Geographic allocation window the lists its OK rebuilds.
+void CVGui::make_region_dialog() {
+  region_dlg_ = std::make_unique<Region>(sv_, this);
+  region_dlg_->map->view->set_chooser_factory(
+      [this](QWidget* parent) { return map_chooser(parent); });
+  connect(region_dlg_.get(), &Region::closed, this, [this] { show_region_map(); });
+  connect(region_dlg_.get(), &Region::file_lists_rebuilt, this, [this] {
+    if (advanced_dlgs_) advanced_dlgs_->working_lists_rebuilt();
+  });
 }
 
 void CVGui::open_advanced_dialog(int element) {

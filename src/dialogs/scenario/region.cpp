@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "dialogs/map/map_panel.h"
+#include "dialogs/map/us_map_view.h"
 #include "platform/host.h"
 #include "platform/qt/qt_text.h"
 #include "platform/qt/window_placement.h"
@@ -60,7 +62,9 @@ Region::Region(Services& services, QWidget* parent)
 }
 
 void Region::build() {
-  auto* top = new QHBoxLayout(this);
+  auto* outer = new QVBoxLayout(this);
+  auto* top = new QHBoxLayout;
+  outer->addLayout(top);
 
   auto* left = new QVBoxLayout;
   left->addWidget(option_group(this, "&Region", "optreg", level_captions, optreg, 4, 4));
@@ -86,6 +90,8 @@ void Region::build() {
   Command2 = push_button(this, "Command2", "Cancel");
   right->addLayout(button_row({Command1, Command2}));
   top->addLayout(right);
+  map = new MapPanel(sv.host, this);
+  outer->addWidget(map, 1);
   // The pick lists before the buttons that act on them.
   setTabOrder(optreg[3], States);
   setTabOrder(States, Counties);
@@ -94,6 +100,8 @@ void Region::build() {
   setTabOrder(Delsel, Regselect);
   connect_controls();
   watch_keys();
+  // Room for the map; opening centres it, within the screen.
+  resize(800, 640);
 }
 
 void Region::connect_controls() {
@@ -120,6 +128,10 @@ void Region::connect_controls() {
   connect(Delsel, &QPushButton::clicked, this, &Region::Delsel_click);
   connect(Command1, &QPushButton::clicked, this, &Region::ok_clicked);
   connect(Command2, &QPushButton::clicked, this, &Region::cancel);
+  connect(map->view, &UsMapView::picked, this, &Region::map_picked);
+  connect(map->view, &UsMapView::double_picked, this, [this] {
+    if (map_pick_found) AddSel_click();
+  });
 }
 
 // One whole-state entry per row of the state table, in its order.
@@ -191,6 +203,7 @@ void Region::regsel() {
     line_entries.push_back(i);
   }
   redraw_lines(Regselect, lines);
+  map->show_region(s.dlg_level, s.regions_work);
 }
 
 void Region::regionb_consistent(bool /*S_C*/, bool C_S) {
@@ -258,6 +271,46 @@ void Region::States_click(int row) {
 
 void Region::Counties_click(int /*row*/) {
   sv.state.state_picked = false;
+}
+
+void Region::pick_line(QListWidget* list, int row, void (Region::*click)(int)) {
+  QListWidgetItem* item = list->item(row);
+  if (!item) return;
+  list->scrollToItem(item);
+  if (list->currentRow() != row) {
+    list->setCurrentRow(row);  // the click follows from the change of line
+    return;
+  }
+  item->setSelected(true);
+  (this->*click)(row);
+}
+
+// At county level a county is picked in Counties, after its state in
+// States when Counties lists another state's counties; at the other levels
+// the state is picked. A county the county table lacks leaves its state
+// picked.
+void Region::map_picked(const QString& county, const QString& state) {
+  Scenario& s = sv.state;
+  map_pick_found = false;
+  const std::string state_code = from_qt(state) + "000";
+  int state_row = -1;
+  for (size_t i = 0; i < s.state_regions.size(); ++i)
+    if (s.state_regions[i].code == state_code) state_row = static_cast<int>(i);
+  if (state_row < 0) return;
+  map_pick_found = true;
+  const std::string county_code = from_qt(county);
+  auto county_row = [&]() {
+    for (size_t i = 0; i < s.county_regions.size(); ++i)
+      if (s.county_regions[i].code == county_code && static_cast<int>(i) < Counties->count())
+        return static_cast<int>(i);
+    return -1;
+  };
+  if (s.dlg_level != 2 || county_code.empty()) {
+    pick_line(States, state_row, &Region::States_click);
+    return;
+  }
+  if (county_row() < 0) pick_line(States, state_row, &Region::States_click);
+  if (const int row = county_row(); row >= 0) pick_line(Counties, row, &Region::Counties_click);
 }
 
 void Region::AddSel_click() {

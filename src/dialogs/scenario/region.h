@@ -15,6 +15,8 @@ class QRadioButton;
 
 namespace cv {
 
+class MapPanel;
+
 class Region : public ScenarioDialog {
   Q_OBJECT
 
@@ -37,6 +39,9 @@ class Region : public ScenarioDialog {
   QPushButton* Delsel = nullptr;
   QPushButton* Command1 = nullptr;  // OK, the default button
   QPushButton* Command2 = nullptr;  // Cancel
+  // The working selection on a map: a click on a state picks it in States,
+  // one on a county picks it in Counties, a double click adds it.
+  MapPanel* map = nullptr;
 
  signals:
   // OK committed the region and rebuilt the allocation and population lists
@@ -61,6 +66,9 @@ class Region : public ScenarioDialog {
   void Delsel_click();
   void ok_clicked();
   void load_counties(int row);
+  void map_picked(const QString& county, const QString& state);
+  // Picks a line of a pick list as a click on it does.
+  void pick_line(QListWidget* list, int row, void (Region::*click)(int));
 
   // The regions_work position of each Regselect line (entries that show no
   // line at the current level have none).
@@ -70,6 +78,9 @@ class Region : public ScenarioDialog {
   int states_row_at_press = -1;
   int counties_row_at_press = -1;
   bool region_changed_at_opening = false;  // for Cancel
+  // Whether the last click on the map picked a line (a double click adds
+  // only then, as a double click on a line always has its line).
+  bool map_pick_found = false;
 };
 
 }  // namespace cv
