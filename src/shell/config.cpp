@@ -34,9 +34,15 @@ std::array<std::string, config_line_count> decode_config_lines(
     std::array<std::string, config_line_count> lines) {
   static constexpr std::string_view bom = "\xEF\xBB\xBF";
   if (lines[0].compare(0, bom.size(), bom) == 0) lines[0].erase(0, bom.size());
+  auto ascii = [](const std::string& line) {
+    for (char c : line)
+      if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+  };
   for (const std::string& line : lines)
     if (!is_utf8(line)) return lines;  // Windows-1252 already, as the state holds texts
-  for (std::string& line : lines) line = utf8_to_cp1252(line);
+  for (std::string& line : lines)
+    if (!ascii(line)) line = utf8_to_cp1252(line);
   return lines;
 }
 
