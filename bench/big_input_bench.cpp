@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
+#include "base/errors.h"
 #include "platform/host.h"
 #include "platform/reports_db.h"
 #include "quiet_host.h"
-#include "base/errors.h"
 #include "state/option_reader.h"
 #include "state/option_writer.h"
 #include "state/scenario.h"

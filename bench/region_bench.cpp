@@ -26,6 +26,7 @@
 #include "state/region_rules.h"
 #include "state/scenario.h"
 #include "state/services.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -74,12 +75,18 @@ QApplication& app() {
   return *a;
 }
 
+// The scratch folder of this run, removed when the benchmark ends.
+const std::string& scratch_dir() {
+  static cv::test::ScratchDir dir("cv-region-bench");
+  return dir.path();
+}
+
 // A model directory whose reports database is the demo one.
 std::string demo_model_dir() {
   static std::string dir = [] {
     const std::filesystem::path db = CVGUI_BINARY_DIR "/demo/reports/reports.mdb";
     if (!std::filesystem::exists(db)) return std::string();
-    auto root = std::filesystem::temp_directory_path() / "cv-region-bench-model";
+    auto root = std::filesystem::path(scratch_dir()) / "model";
     std::filesystem::create_directories(root / "reports");
     std::filesystem::copy_file(db, root / "reports" / "reports.mdb",
                                std::filesystem::copy_options::overwrite_existing);
@@ -185,8 +192,7 @@ BENCHMARK(BM_RegionDeleteAllCounties)
 // files spread over the 51 states and US) and 51 population files.
 std::string bench_data_dir() {
   static std::string dir = [] {
-    auto root = std::filesystem::temp_directory_path() / "cv-region-bench-data";
-    std::filesystem::remove_all(root);
+    auto root = std::filesystem::path(scratch_dir()) / "data";
     std::filesystem::create_directories(root / "allocate");
     std::filesystem::create_directories(root / "Pop");
     cv::Scenario s;

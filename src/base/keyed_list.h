@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -14,6 +15,20 @@
 #include "base/text.h"
 
 namespace cv {
+
+// Hashing and comparing keys without regard to case, without making folded
+// copies of them. (The hash may throw, as far as the set knows, so the set
+// keeps each key's hash and a copy of the list needs not hash again.)
+struct FoldedKeyHash {
+  size_t operator()(std::string_view s) const {
+    size_t h = 14695981039346656037ull;
+    for (char c : s) h = (h ^ static_cast<unsigned char>(cp1252_upper(c))) * 1099511628211ull;
+    return h;
+  }
+};
+struct FoldedKeyEqual {
+  bool operator()(std::string_view a, std::string_view b) const noexcept { return iequals(a, b); }
+};
 
 template <class T>
 class KeyedList {
@@ -29,15 +44,13 @@ class KeyedList {
   }
   // Inserts item before position pos (pos == size() appends).
   void insert_at(size_t pos, std::shared_ptr<T> item, const std::string& key) {
-    std::string k = fold(key);
-    if (keys_.count(k)) throw HostError(err::duplicate_key);
-    keys_.insert(k);
+    if (!keys_.insert(key).second) throw HostError(err::duplicate_key);
     entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(pos),
                     Entry{key, std::move(item)});
   }
-  bool contains(const std::string& key) const { return keys_.count(fold(key)) != 0; }
+  bool contains(const std::string& key) const { return keys_.count(key) != 0; }
   void remove_at(size_t pos) {
-    keys_.erase(fold(entries_.at(pos).key));
+    keys_.erase(entries_.at(pos).key);
     entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(pos));
   }
   // Removes every item, last item first.
@@ -56,7 +69,7 @@ class KeyedList {
 
  private:
   std::vector<Entry> entries_;
-  std::unordered_set<std::string> keys_;
+  std::unordered_set<std::string, FoldedKeyHash, FoldedKeyEqual> keys_;  // as added
 };
 
 template <class T>

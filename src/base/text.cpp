@@ -1,6 +1,7 @@
 #include "base/text.h"
 
 #include <algorithm>
+#include <array>
 
 namespace cv {
 namespace {
@@ -35,42 +36,67 @@ void append_utf8(std::string& out, char32_t cp) {
 
 }  // namespace
 
-char cp1252_upper(char c) {
-  unsigned char u = uc(c);
-  if (u >= 'a' && u <= 'z') return static_cast<char>(u - 32);
-  if ((u >= 0xE0 && u <= 0xFE && u != 0xF7)) return static_cast<char>(u - 32);
+namespace {
+
+// The case mapping of Windows-1252: ASCII letters, the accented letters
+// 0xC0-0xDE / 0xE0-0xFE (not the signs at 0xD7 and 0xF7), and the pairs
+// 0x8A/0x9A, 0x8C/0x9C, 0x8E/0x9E and 0x9F/0xFF.
+constexpr unsigned char upper_of(unsigned u) {
+  if (u >= 'a' && u <= 'z') return static_cast<unsigned char>(u - 32);
+  if (u >= 0xE0 && u <= 0xFE && u != 0xF7) return static_cast<unsigned char>(u - 32);
   switch (u) {
-    case 0x9A: return static_cast<char>(0x8A);
-    case 0x9C: return static_cast<char>(0x8C);
-    case 0x9E: return static_cast<char>(0x8E);
-    case 0xFF: return static_cast<char>(0x9F);
-    default: return c;
+    case 0x9A: return 0x8A;
+    case 0x9C: return 0x8C;
+    case 0x9E: return 0x8E;
+    case 0xFF: return 0x9F;
+    default: return static_cast<unsigned char>(u);
   }
 }
 
-char cp1252_lower(char c) {
-  unsigned char u = uc(c);
-  if (u >= 'A' && u <= 'Z') return static_cast<char>(u + 32);
-  if ((u >= 0xC0 && u <= 0xDE && u != 0xD7)) return static_cast<char>(u + 32);
+constexpr unsigned char lower_of(unsigned u) {
+  if (u >= 'A' && u <= 'Z') return static_cast<unsigned char>(u + 32);
+  if (u >= 0xC0 && u <= 0xDE && u != 0xD7) return static_cast<unsigned char>(u + 32);
   switch (u) {
-    case 0x8A: return static_cast<char>(0x9A);
-    case 0x8C: return static_cast<char>(0x9C);
-    case 0x8E: return static_cast<char>(0x9E);
-    case 0x9F: return static_cast<char>(0xFF);
-    default: return c;
+    case 0x8A: return 0x9A;
+    case 0x8C: return 0x9C;
+    case 0x8E: return 0x9E;
+    case 0x9F: return 0xFF;
+    default: return static_cast<unsigned char>(u);
   }
 }
+
+template <unsigned char (*F)(unsigned)>
+constexpr std::array<unsigned char, 256> table_of() {
+  std::array<unsigned char, 256> t{};
+  for (unsigned u = 0; u < 256; ++u) t[u] = F(u);
+  return t;
+}
+
+}  // namespace
+
+// Tables, so that folding a text costs a load per character.
+const std::array<unsigned char, 256> cp1252_upper_table = table_of<upper_of>();
+const std::array<unsigned char, 256> cp1252_lower_table = table_of<lower_of>();
+
+namespace {
+
+std::string mapped(std::string_view s, const std::array<unsigned char, 256>& table) {
+  std::string r(s.size(), '\0');
+  const unsigned char* t = table.data();
+  const auto* from = reinterpret_cast<const unsigned char*>(s.data());
+  char* to = r.data();
+  for (size_t i = 0; i < s.size(); ++i) to[i] = static_cast<char>(t[from[i]]);
+  return r;
+}
+
+}  // namespace
 
 std::string upper(std::string_view s) {
-  std::string r(s);
-  std::transform(r.begin(), r.end(), r.begin(), cp1252_upper);
-  return r;
+  return mapped(s, cp1252_upper_table);
 }
 
 std::string lower(std::string_view s) {
-  std::string r(s);
-  std::transform(r.begin(), r.end(), r.begin(), cp1252_lower);
-  return r;
+  return mapped(s, cp1252_lower_table);
 }
 
 bool iequals(std::string_view a, std::string_view b) {
@@ -78,6 +104,20 @@ bool iequals(std::string_view a, std::string_view b) {
   for (size_t i = 0; i < a.size(); ++i)
     if (cp1252_upper(a[i]) != cp1252_upper(b[i])) return false;
   return true;
+}
+
+int compare_ignoring_case(std::string_view a, std::string_view b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    const auto ca = static_cast<unsigned char>(cp1252_upper(a[i]));
+    const auto cb = static_cast<unsigned char>(cp1252_upper(b[i]));
+    if (ca != cb) return ca < cb ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+bool starts_with_ignoring_case(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && iequals(s.substr(0, prefix.size()), prefix);
 }
 
 std::string trim_left(std::string_view s) {

@@ -2,13 +2,20 @@
 // Windows-1252 byte string, exactly as read; case mapping follows that code page.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
 namespace cv {
 
-char cp1252_upper(char c);
-char cp1252_lower(char c);
+extern const std::array<unsigned char, 256> cp1252_upper_table;
+extern const std::array<unsigned char, 256> cp1252_lower_table;
+inline char cp1252_upper(char c) {
+  return static_cast<char>(cp1252_upper_table[static_cast<unsigned char>(c)]);
+}
+inline char cp1252_lower(char c) {
+  return static_cast<char>(cp1252_lower_table[static_cast<unsigned char>(c)]);
+}
 std::string upper(std::string_view s);
 std::string lower(std::string_view s);
 // Folds a text for comparisons without regard to case.
@@ -16,6 +23,11 @@ inline std::string fold(std::string_view s) {
   return upper(s);
 }
 bool iequals(std::string_view a, std::string_view b);
+// Orders texts without regard to case: negative, zero or positive as a
+// comes before, with or after b once both are folded.
+int compare_ignoring_case(std::string_view a, std::string_view b);
+// Whether s begins with prefix, without regard to case.
+bool starts_with_ignoring_case(std::string_view s, std::string_view prefix);
 
 std::string trim(std::string_view s);        // blanks at both ends
 std::string trim_left(std::string_view s);   // leading blanks

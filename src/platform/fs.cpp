@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -19,19 +20,29 @@ bool exists_native(const std::string& p) {
   return ::stat(p.c_str(), &st) == 0;
 }
 
-// The entry of dir whose name equals name without regard to case.
+// The entry of dir whose name equals name without regard to case; of
+// several such entries the first in byte order, whatever the file system's
+// order.
 std::optional<std::string> find_ignoring_case(const std::string& dir, const std::string& name) {
   DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
   if (!d) return std::nullopt;
+  const std::string wanted = utf8_to_cp1252(name);
   std::optional<std::string> found;
   while (dirent* e = ::readdir(d)) {
-    if (iequals(utf8_to_cp1252(e->d_name), utf8_to_cp1252(name))) {
+    if (iequals(utf8_to_cp1252(e->d_name), wanted) && (!found || e->d_name < *found))
       found = e->d_name;
-      break;
-    }
   }
   ::closedir(d);
   return found;
+}
+
+// Whether the entry is an ordinary file (a link to one counts): told by
+// the entry itself where the file system says, else by stat.
+bool is_ordinary_file(const std::string& dir, const dirent& e) {
+  if (e.d_type == DT_REG) return true;
+  if (e.d_type != DT_UNKNOWN && e.d_type != DT_LNK) return false;
+  struct stat st;
+  return ::stat((dir + "/" + e.d_name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // Resolves each component that does not exist as spelled by a case-blind
@@ -194,23 +205,35 @@ bool wildcard_match(const std::string& pattern, const std::string& name) {
   return p == pattern.size();
 }
 
-std::vector<std::string> list_files(const std::string& dir_text, const std::string& pattern) {
+std::vector<std::string> folder_files(const std::string& dir_text) {
   std::vector<std::string> names;
   auto dir = native_path(dir_text);
   if (!dir) return names;
-  std::string d = dir->empty() ? "." : *dir;
+  const std::string d = dir->empty() ? "." : *dir;
   DIR* h = ::opendir(d.c_str());
   if (!h) return names;
+  std::vector<std::string> found, folded;
   while (dirent* e = ::readdir(h)) {
-    std::string name = e->d_name;
-    if (name.empty() || name[0] == '.') continue;
-    std::string name_text = path_text(name);
-    if (!wildcard_match(pattern, name_text)) continue;
-    struct stat st;
-    if (::stat((d + "/" + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    names.push_back(name_text);
+    if (e->d_name[0] == '\0' || e->d_name[0] == '.' || !is_ordinary_file(d, *e)) continue;
+    found.push_back(path_text(e->d_name));
+    folded.push_back(fold(found.back()));
   }
   ::closedir(h);
+  // The positions are sorted, by the folded names (plain bytes to compare).
+  std::vector<unsigned> order(found.size());
+  for (unsigned i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](unsigned a, unsigned b) {
+    const int c = folded[a].compare(folded[b]);
+    return c != 0 ? c < 0 : found[a] < found[b];
+  });
+  names.reserve(found.size());
+  for (unsigned i : order) names.push_back(std::move(found[i]));
+  return names;
+}
+
+std::vector<std::string> list_files(const std::string& dir_text, const std::string& pattern) {
+  std::vector<std::string> names = folder_files(dir_text);
+  std::erase_if(names, [&](const std::string& n) { return !wildcard_match(pattern, n); });
   return names;
 }
 

@@ -36,8 +36,15 @@ struct FileInfo {
 };
 std::optional<FileInfo> file_info(const std::string& path_text);
 
-// The names of the ordinary, not hidden, files in dir matching a pattern
-// with '*' and '?' (without regard to case), in directory order.
+// The names of the ordinary, not hidden, files in dir, read in one pass and
+// sorted by name without regard to case (names equal but for case in byte
+// order), so that what the program lists or writes never depends on the
+// order the file system keeps its entries in. Empty when dir cannot be
+// read.
+std::vector<std::string> folder_files(const std::string& dir_text);
+
+// The names of folder_files that match a pattern with '*' and '?' (without
+// regard to case), in the same order.
 std::vector<std::string> list_files(const std::string& dir_text, const std::string& pattern);
 
 // Whether two native paths name the same file: the same file system entry

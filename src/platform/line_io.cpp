@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
+#include <cstring>
 
 #include "base/errors.h"
 #include "platform/fs.h"
@@ -20,7 +20,6 @@ constexpr size_t stream_buffer_size = 1 << 16;
 
 LineReader::~LineReader() {
   close();
-  std::free(buf_);
 }
 
 int LineReader::open(const std::string& native_path) {
@@ -36,43 +35,70 @@ int LineReader::open(const std::string& native_path) {
     return err::path_file_access;
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  file_ = ::fdopen(fd, "rb");
-  if (!file_) {
-    int e = errno;
-    ::close(fd);
-    return file_error_number(e, FileUse::Reading);
-  }
-  std::setvbuf(file_, nullptr, _IOFBF, stream_buffer_size);
+  fd_ = fd;
+  block_.resize(stream_buffer_size);
+  begin_ = end_ = 0;
+  at_end_ = false;
   return 0;
 }
 
-bool LineReader::next() {
-  len_ = 0;
-  if (!file_) return false;
-  errno = 0;
-  ssize_t n = ::getline(&buf_, &cap_, file_);
-  if (n < 0) {
-    if (std::ferror(file_))
+// Reads the next block of the file (all of the last one has been handed
+// out); false at the end of the file.
+bool LineReader::refill() {
+  begin_ = end_ = 0;
+  while (!at_end_) {
+    const ssize_t n = ::read(fd_, block_.data(), block_.size());
+    if (n > 0) {
+      end_ = static_cast<size_t>(n);
+      return true;
+    }
+    if (n == 0)
+      at_end_ = true;
+    else if (errno != EINTR)
       throw HostError(file_error_number(errno ? errno : EIO, FileUse::Reading));
-    return false;
   }
-  len_ = static_cast<size_t>(n);
+  return false;
+}
+
+bool LineReader::next() {
+  line_ = {};
+  if (fd_ < 0 || (begin_ == end_ && !refill())) return false;
+  const char* start = block_.data() + begin_;
+  if (const void* nl = std::memchr(start, '\n', end_ - begin_)) {
+    const size_t n = static_cast<size_t>(static_cast<const char*>(nl) - start) + 1;
+    line_ = {start, n};
+    begin_ += n;
+    return true;
+  }
+  long_line_.assign(start, end_ - begin_);
+  while (refill()) {
+    start = block_.data();
+    if (const void* nl = std::memchr(start, '\n', end_)) {
+      begin_ = static_cast<size_t>(static_cast<const char*>(nl) - start) + 1;
+      long_line_.append(start, begin_);
+      break;
+    }
+    long_line_.append(start, end_);
+  }
+  line_ = long_line_;
   return true;
 }
 
 std::string_view LineReader::text() const {
-  size_t n = len_;
-  if (n > 0 && buf_[n - 1] == '\n') {
+  size_t n = line_.size();
+  if (n > 0 && line_[n - 1] == '\n') {
     --n;
-    if (n > 0 && buf_[n - 1] == '\r') --n;
+    if (n > 0 && line_[n - 1] == '\r') --n;
   }
-  return {buf_, n};
+  return line_.substr(0, n);
 }
 
 void LineReader::close() {
-  if (file_) std::fclose(file_);
-  file_ = nullptr;
-  len_ = 0;
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  line_ = {};
+  long_line_ = std::string();
+  begin_ = end_ = 0;
 }
 
 // ---------------------------------------------------------------- writing

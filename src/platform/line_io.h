@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cv {
 
@@ -24,18 +25,24 @@ class LineReader {
   // Reads the next line; false at the end of the file. A read failure
   // throws HostError with its number.
   bool next();
-  // The line as read, with its line end ("\r\n", "\n" or none at the end).
-  std::string_view raw() const { return {buf_, len_}; }
+  // The line as read, with its line end ("\r\n", "\n" or none at the end);
+  // valid until the next call.
+  std::string_view raw() const { return line_; }
   // The line without its line end ("\n", or "\r\n").
   std::string_view text() const;
-  bool is_open() const { return file_ != nullptr; }
+  bool is_open() const { return fd_ >= 0; }
   void close();
 
  private:
-  std::FILE* file_ = nullptr;
-  char* buf_ = nullptr;
-  size_t cap_ = 0;
-  size_t len_ = 0;
+  bool refill();
+  int fd_ = -1;
+  // The file is read in blocks; a line that lies in one block is handed out
+  // where it lies, a longer one is gathered in long_line_.
+  std::vector<char> block_;
+  size_t begin_ = 0, end_ = 0;  // the part of block_ not handed out yet
+  bool at_end_ = false;
+  std::string long_line_;
+  std::string_view line_;
 };
 
 // Writes through an open descriptor that it does not own (the temporary

@@ -1,14 +1,29 @@
 // The program's logo (the main window's Picture1, the About window, the
-// window icon), from the library's resources.
+// window icon). Its pixels are compiled in (tools/logo_pixels writes them
+// from logo.png when the program is built): showing it decodes no picture,
+// and start-up does not wait for Qt to look through its image plugins.
 #pragma once
 
+#include <QImage>
 #include <QPixmap>
+#include <QPixmapCache>
 
 namespace cv {
 
-// Decoded once: later calls are answered from the pixmap cache.
+extern const int logo_width;
+extern const int logo_height;
+extern const unsigned char logo_pixels[];
+
+// Made once: later calls are answered from the pixmap cache.
 inline QPixmap logo_pixmap() {
-  return QPixmap(QStringLiteral(":/cvgui/logo.png"));
+  static const QString key = QStringLiteral("cv-gui logo");
+  QPixmap pixmap;
+  if (!QPixmapCache::find(key, &pixmap)) {
+    pixmap = QPixmap::fromImage(QImage(logo_pixels, logo_width, logo_height, logo_width * 4,
+                                       QImage::Format_ARGB32_Premultiplied));
+    QPixmapCache::insert(key, pixmap);
+  }
+  return pixmap;
 }
 
 }  // namespace cv

@@ -1,12 +1,17 @@
 #include "shell/program.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
 #include <QIcon>
+#include <optional>
 #include <string>
 
 #include "platform/runtime_dir.h"
 #include "shell/logo.h"
 #include "shell/version.h"
+#include "shell/viewer.h"
 
 namespace cv {
 
@@ -35,6 +40,40 @@ Program::Program(HostDirs dirs)
 void Program::start() {
   window.startup();
   window.show();
+}
+
+int run_cv_gui(int argc, char** argv, const std::function<void(Program&)>& started) {
+  prepare_environment();
+  QApplication app(argc, argv);
+  set_application_identity();
+
+  QCommandLineParser parser;
+  parser.setApplicationDescription("Front-end of the non-road engine emissions model.");
+  parser.addHelpOption();
+  parser.addVersionOption();
+  QCommandLineOption home_option("home", "Keep cv-gui.ini and region.txt in DIR.", "DIR");
+  parser.addOption(home_option);
+  QCommandLineOption view_option("view", "Show FILE in the viewer, and nothing else.", "FILE");
+  parser.addOption(view_option);
+  parser.process(app);
+
+  if (parser.isSet(view_option)) {
+    auto* viewer =
+        new Viewer(QFileInfo(parser.value(view_option)).absoluteFilePath().toStdString());
+    viewer->show();
+    return app.exec();
+  }
+  offer_viewer_to_children(QCoreApplication::applicationFilePath());
+
+  // Native paths: the file system's bytes.
+  std::optional<std::string> home;
+  if (parser.isSet(home_option))
+    home = QDir(parser.value(home_option)).absolutePath().toStdString();
+
+  Program program(choose_host_dirs(home, QCoreApplication::applicationDirPath().toStdString()));
+  program.start();
+  if (started) started(program);
+  return app.exec();
 }
 
 }  // namespace cv

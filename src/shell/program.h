@@ -3,6 +3,7 @@
 // order. main() and the start-up benchmark build it the same way.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "platform/qt/qt_file_chooser.h"
@@ -40,5 +41,11 @@ struct Program {
   QtFileChooser maindlg;
   CVGui window;
 };
+
+// What cv-gui's main() does: the command line (--home DIR, --view FILE),
+// the program made and started, then its event loop until the program
+// ends. started, when given, is called once the program has started (the
+// start-up benchmark ends it there).
+int run_cv_gui(int argc, char** argv, const std::function<void(Program&)>& started = {});
 
 }  // namespace cv

@@ -78,13 +78,15 @@ void CVGui::run_startup_steps() {
     read_config();
   }
   update_program_items();
-  show();
+  // The option file is read before the window appears, so that the window
+  // comes up with it read and without the busy pointer of a long read.
   {
     BusyPointer busy(host_);
     set_caption(main_caption(s_.opt_file));
     s_.opt_dir = s_.model_dir;
     read_option_file(sv_);
   }
+  show();
   remember_option_file();
   // This host starts the core model directly.
   s_.host_version = 95;

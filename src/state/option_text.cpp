@@ -1,7 +1,7 @@
 #include "state/option_text.h"
 
-#include "state/scenario.h"
 #include "base/text.h"
+#include "state/scenario.h"
 
 namespace cv {
 
@@ -12,7 +12,7 @@ std::string header_text(std::string_view line) {
 }
 
 bool is_end_marker(std::string_view line) {
-  return upper(line.substr(0, 5)) == "/END/";
+  return line.size() >= 5 && line[0] == '/' && iequals(line.substr(0, 5), "/END/");
 }
 
 std::string file_name_value(const Scenario& s, std::string_view line) {

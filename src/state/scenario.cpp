@@ -2,6 +2,8 @@
 
 #include "base/text.h"
 
+#include <algorithm>
+
 namespace cv {
 
 const char* const app_title_text = "US ZTA CALVANE MODEL";
@@ -73,6 +75,14 @@ void init_period_names(Scenario& s) {
 
 void copy_alloc_list(const AllocList& source, AllocList& destination) {
   if (&source == &destination) return;
+  // Each entry under its own file name, as lists are built: the copy is
+  // the list as it stands (its keys need not be folded again).
+  const auto& entries = source.entries();
+  if (std::all_of(entries.begin(), entries.end(),
+                  [](const auto& e) { return e.key == e.item->allocfile; })) {
+    destination = source;
+    return;
+  }
   destination.clear();
   for (const auto& e : source.entries()) {
     if (destination.contains(e.item->allocfile)) return;
@@ -82,6 +92,12 @@ void copy_alloc_list(const AllocList& source, AllocList& destination) {
 
 void copy_region_list(const RegionList& source, RegionList& destination) {
   if (&source == &destination) return;
+  const auto& entries = source.entries();
+  if (std::all_of(entries.begin(), entries.end(),
+                  [](const auto& e) { return e.key == e.item->code; })) {
+    destination = source;
+    return;
+  }
   destination.clear();
   for (const auto& e : source.entries())
     if (!destination.contains(e.item->code)) destination.add(e.item, e.item->code);

@@ -55,6 +55,29 @@ TEST_F(FsTest, FileKindsAndListing) {
   EXPECT_EQ(names[0], "CA_const.alo");
 }
 
+// Listings come in name order without regard to case (names equal but for
+// case in byte order), whatever order the file system keeps them in.
+TEST_F(FsTest, ListingsAreSortedByNameWithoutRegardToCase) {
+  const fsys::path dir = root / "Data" / "sorted";
+  fsys::create_directories(dir);
+  for (const char* f : {"b.alo", "c.ALO", "a_x.alo", "B.alo", "A.alo", "ab.alo", "z.txt"})
+    std::ofstream(dir / f) << "x";
+  EXPECT_EQ(list_files(dir.string(), "*.alo"),
+            (std::vector<std::string>{"A.alo", "ab.alo", "a_x.alo", "B.alo", "b.alo", "c.ALO"}));
+  EXPECT_EQ(folder_files(dir.string()).back(), "z.txt");
+  EXPECT_TRUE(folder_files((root / "nowhere").string()).empty());
+}
+
+// A component that names two folders differing only in case resolves to
+// the same one every time: the first in byte order.
+TEST_F(FsTest, AComponentMatchingSeveralEntriesResolvesToTheFirstInByteOrder) {
+  fsys::create_directories(root / "Data" / "allocate");
+  fsys::create_directories(root / "Data" / "Allocate");
+  auto p = native_path(root.string() + "/data/aLLocate");
+  ASSERT_TRUE(p);
+  EXPECT_EQ(*p, (root / "Data" / "ALLOCATE").string());
+}
+
 TEST_F(FsTest, PathTextsAreWindows1252AndNativePathsUtf8) {
   // On disk (UTF-8): "Data/ALLOCATE/M\xc3\xa9xico_pop.alo"; as a path text
   // (Windows-1252, any letter case): "...\m\xc9xico_POP.ALO".

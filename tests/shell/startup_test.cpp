@@ -5,11 +5,13 @@
 
 #include <QAction>
 #include <filesystem>
+#include <optional>
 
 #include "platform/file_chooser.h"
 #include "shell/config.h"
 #include "base/errors.h"
 #include "base/text.h"
+#include "shell/config.h"
 #include "support/gui/shell_env.h"
 
 namespace cv::test {
@@ -66,6 +68,21 @@ TEST_F(StartupTest, ReadsTheConfigurationAndTheStartingOptionFile) {
   ASSERT_FALSE(env.log_lines().empty());
   EXPECT_EQ(env.log_lines().front(), "Starting new run");
   EXPECT_TRUE(chooser.shows.empty());
+}
+
+// The window appears once the option file is read: a big file does not
+// keep the busy pointer up over a window already on the screen.
+TEST_F(StartupTest, TheOptionFileIsReadBeforeTheWindowAppears) {
+  env.write_ini();
+  std::optional<bool> visible_while_reading;
+  db.on_open = [&] {
+    if (!visible_while_reading) visible_while_reading = gui->isVisible();
+  };
+  CVGui& w = start();
+  ASSERT_TRUE(visible_while_reading.has_value()) << "the read looked nothing up";
+  EXPECT_FALSE(*visible_while_reading);
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_EQ(host.busy_depth, 0);
 }
 
 TEST_F(StartupTest, RunsOncePerProcess) {

@@ -35,6 +35,7 @@ class FakeRecordset : public Recordset {
 }  // namespace
 
 void FakeReportsDb::open(const std::string& native_path) {
+  if (on_open) on_open();
   ++opens;
   opened_paths.push_back(native_path);
   if (open_failure) throw DbError(open_failure, open_failure_text);

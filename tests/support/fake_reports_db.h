@@ -4,6 +4,7 @@
 // program sends the query it should.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -44,6 +45,8 @@ class FakeReportsDb : public ReportsDb {
   // When non-zero, open() fails with this number (text open_failure_text).
   int open_failure = 0;
   std::string open_failure_text = "Could not find file";
+  // Called at every open, before it fails or succeeds.
+  std::function<void()> on_open;
   // An unprogrammed query fails with this number (0: returns no rows).
   int unknown_query_failure = 0;
 

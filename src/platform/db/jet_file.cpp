@@ -1,6 +1,5 @@
 #include "platform/db/jet_file.h"
 
-#include <mdbtools.h>
 #include <sqlite3.h>
 
 #include <charconv>
@@ -10,10 +9,15 @@
 #include "base/text.h"
 #include "platform/db/db_errors.h"
 #include "platform/db/jet_sql.h"
+#include "platform/db/mdb_library.h"
 #include "platform/db/sqlite_rules.h"
 
 namespace cv::db {
 namespace {
+
+const MdbLibrary& lib() {
+  return mdb_library();
+}
 
 constexpr size_t bind_size = 64 * 1024;  // longest memo text kept whole
 long table_loads = 0;
@@ -96,7 +100,7 @@ struct StatementDeleter {
 };
 
 struct TableDeleter {
-  void operator()(MdbTableDef* t) const { mdb_free_tabledef(t); }
+  void operator()(MdbTableDef* t) const { lib().free_tabledef(t); }
 };
 
 std::mutex cache_mutex;
@@ -114,7 +118,7 @@ struct JetFile::Impl {
   std::vector<std::string> names;                         // in catalog order
 
   ~Impl() {
-    if (mdb) mdb_close(mdb);
+    if (mdb) lib().close(mdb);
   }
 };
 
@@ -128,7 +132,8 @@ struct BoundColumn {
 };
 
 bool bind_by_name(MdbTableDef* table, const char* name, BoundColumn& col) {
-  return mdb_bind_column_by_name(table, const_cast<gchar*>(name), col.buffer.data(), &col.len) > 0;
+  return lib().bind_column_by_name(table, const_cast<gchar*>(name), col.buffer.data(), &col.len) >
+         0;
 }
 
 long long number_or_zero(const std::string& s) {
@@ -146,15 +151,15 @@ std::vector<std::unique_ptr<MdbCatalogEntry>> read_user_tables(MdbHandle* mdb) {
   objects.object_type = MDB_TABLE;
   objects.table_pg = 2;
   std::snprintf(objects.object_name, sizeof objects.object_name, "%s", "MSysObjects");
-  std::unique_ptr<MdbTableDef, TableDeleter> table(mdb_read_table(&objects));
-  if (!table || !mdb_read_columns(table.get())) throw corrupt_error();
+  std::unique_ptr<MdbTableDef, TableDeleter> table(lib().read_table(&objects));
+  if (!table || !lib().read_columns(table.get())) throw corrupt_error();
   BoundColumn id, name, type, flags;
   if (!bind_by_name(table.get(), "Id", id) || !bind_by_name(table.get(), "Name", name) ||
       !bind_by_name(table.get(), "Type", type) || !bind_by_name(table.get(), "Flags", flags))
     throw corrupt_error();
   std::vector<std::unique_ptr<MdbCatalogEntry>> entries;
-  mdb_rewind_table(table.get());
-  while (mdb_fetch_row(table.get())) {
+  lib().rewind_table(table.get());
+  while (lib().fetch_row(table.get())) {
     if (number_or_zero(type.text()) != MDB_TABLE) continue;
     auto entry = std::make_unique<MdbCatalogEntry>();
     entry->mdb = mdb;
@@ -162,7 +167,7 @@ std::vector<std::unique_ptr<MdbCatalogEntry>> read_user_tables(MdbHandle* mdb) {
     entry->object_type = MDB_TABLE;
     entry->table_pg = static_cast<unsigned long>(number_or_zero(id.text()) & 0x00FFFFFF);
     entry->flags = static_cast<int>(number_or_zero(flags.text()));
-    if (mdb_is_user_table(entry.get())) entries.push_back(std::move(entry));
+    if (lib().is_user_table(entry.get())) entries.push_back(std::move(entry));
   }
   return entries;
 }
@@ -171,12 +176,12 @@ std::vector<std::unique_ptr<MdbCatalogEntry>> read_user_tables(MdbHandle* mdb) {
 
 JetFile::JetFile(const std::string& path, FileStamp stamp)
     : stamp_(stamp), impl_(std::make_unique<Impl>()) {
-  impl_->mdb = mdb_open(path.c_str(), MDB_NOFLAGS);
+  impl_->mdb = lib().open(path.c_str(), MDB_NOFLAGS);
   if (!impl_->mdb) throw corrupt_error();
-  mdb_set_bind_size(impl_->mdb, bind_size);
-  mdb_set_date_fmt(impl_->mdb, "%Y-%m-%d %H:%M:%S");
-  mdb_set_shortdate_fmt(impl_->mdb, "%Y-%m-%d");
-  mdb_set_boolean_fmt_numbers(impl_->mdb);
+  lib().set_bind_size(impl_->mdb, bind_size);
+  lib().set_date_fmt(impl_->mdb, "%Y-%m-%d %H:%M:%S");
+  lib().set_shortdate_fmt(impl_->mdb, "%Y-%m-%d");
+  lib().set_boolean_fmt_numbers(impl_->mdb);
   impl_->entries = read_user_tables(impl_->mdb);
   for (const auto& entry : impl_->entries) {
     const std::string name = utf8_to_cp1252(entry->object_name);
@@ -249,9 +254,9 @@ void bind_row(MdbHandle* mdb, MdbTableDef* table, const Shape& shape,
     auto* col = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i));
     if (col->col_type == MDB_OLE) {  // the buffer holds where the object is, not the object
       size_t size = 0;
-      void* data = mdb_ole_read_full(mdb, col, &size);
+      void* data = lib().ole_read_full(mdb, col, &size);
       const std::string bytes(data ? static_cast<const char*>(data) : "", data ? size : 0);
-      g_free(data);
+      lib().free(data);
       bind_value(st, at, Kind::Blob, bytes);
       continue;
     }
@@ -272,9 +277,9 @@ void copy_rows(MdbHandle* mdb, MdbTableDef* table, const Shape& shape, const std
   std::vector<std::vector<char>> buffers(ncols, std::vector<char>(bind_size + 1));
   std::vector<int> lens(ncols);
   for (size_t i = 0; i < ncols; ++i)
-    mdb_bind_column(table, static_cast<int>(i) + 1, buffers[i].data(), &lens[i]);
-  mdb_rewind_table(table);
-  while (mdb_fetch_row(table)) {
+    lib().bind_column(table, static_cast<int>(i) + 1, buffers[i].data(), &lens[i]);
+  lib().rewind_table(table);
+  while (lib().fetch_row(table)) {
     bind_row(mdb, table, shape, buffers, lens, st.get());
     const int rc = sqlite3_step(st.get());
     if (rc != SQLITE_DONE) throw error_from_sqlite(mem, rc);
@@ -287,8 +292,8 @@ void copy_rows(MdbHandle* mdb, MdbTableDef* table, const Shape& shape, const std
 void JetFile::load(const std::string& key) {
   MdbCatalogEntry* entry = impl_->tables.at(key);
   const std::string name = utf8_to_cp1252(entry->object_name);
-  std::unique_ptr<MdbTableDef, TableDeleter> table(mdb_read_table(entry));
-  if (!table || !mdb_read_columns(table.get())) throw damaged_table_error(name);
+  std::unique_ptr<MdbTableDef, TableDeleter> table(lib().read_table(entry));
+  if (!table || !lib().read_columns(table.get())) throw damaged_table_error(name);
   const Shape shape = shape_of(table.get());
 
   exec(mem_.get(), create_sql(name, shape));

@@ -440,6 +440,29 @@ TEST_F(PopAllocTest, DirectoryOrderAndLabels) {
   EXPECT_EQ(state.alloc_files_work.size(), state.alloc_files.size());
 }
 
+// Each state's files in turn, in the order of the chosen states; within a
+// state in name order without regard to case, never in the order the file
+// system keeps its entries.
+TEST_F(PopAllocTest, FilesComeStateByStateInNameOrderWithoutRegardToCase) {
+  for (const char* f : {"ca_Zoo.alo", "Ca_alpha.alo", "NV_ALPHA.alo"})
+    touch(data.path() + "/allocate/" + f);
+  state.dlg_level = 1;
+  for (const char* abbr : {"NV", "CA"})
+    state.selected_states.add(std::make_shared<std::string>(abbr), abbr);
+  pop_alloc(state, host);
+  std::vector<std::string> names;
+  for (size_t i = 0; i < state.alloc_files.size(); ++i)
+    names.push_back(file_part(state.alloc_files[i].allocfile));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"NV_ALPHA.alo", "nv_pop.alo", "CAextra.alo", "Ca_alpha.alo",
+                                      "ca_const.alo", "CA_farms.alo", "ca_Zoo.alo"}));
+  EXPECT_EQ(state.alloc_files[4].descriptor, alloc_label(1));
+  EXPECT_EQ(state.alloc_files[0].descriptor, "Allocation File    :");
+  EXPECT_EQ(files(state.pop_files), (std::vector<std::string>{"Population File    : |NV.pop",
+                                                              "Population File    : |CA.pop"}));
+  EXPECT_TRUE(messages().empty());
+}
+
 TEST_F(PopAllocTest, WindowsStyleDataDirectoryIsJoinedWithBackslashes) {
   state.data_dir = "Q:\\NOWHERE\\DATA";
   state.dlg_level = 0;
