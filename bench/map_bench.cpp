@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 #include <algorithm>
 #include <chrono>
@@ -73,6 +74,7 @@ struct LoadedView {
   cv::bench::QuietHost host;
   std::unique_ptr<cv::UsMapView> view;
   const cv::MapDrawing* drawing = nullptr;
+  QPainterPath county_lines;  // in the plane, for the floor
 
   bool start(QSize size) {
     app();
@@ -80,6 +82,10 @@ struct LoadedView {
     view->resize(size);
     if (!view->ensure_loaded()) return false;
     drawing = cv::MapSource::instance().get();
+    for (const cv::MapLine& line : drawing->map.county_lines()) {
+      county_lines.moveTo(line[0].x, line[0].y);
+      for (size_t i = 1; i < line.size(); ++i) county_lines.lineTo(line[i].x, line[i].y);
+    }
     return true;
   }
 };
@@ -99,7 +105,7 @@ QImage draw_floor(const LoadedView& v, QSize size) {
                      .translate(-b.left, -b.top));
   QPen pen(Qt::gray, 1);
   pen.setCosmetic(true);
-  p.strokePath(v.drawing->county_lines, pen);
+  p.strokePath(v.county_lines, pen);
   return image;
 }
 
@@ -269,7 +275,7 @@ void BM_MapHitTest(benchmark::State& st) {
 }
 BENCHMARK(BM_MapHitTest)->UseManualTime()->Iterations(4000)->Unit(benchmark::kMicrosecond);
 
-// The load of the compact form and the painter paths made from it.
+// The load of the compact form (what the loading thread does).
 void BM_MapLoad(benchmark::State& st) {
   app();
   const std::string path = CVGUI_BINARY_DIR "/share/cv-gui/" + std::string(cv::map_pack_name);

@@ -115,4 +115,10 @@ class Session {
   const std::string& file_native() const { return file_native_; }
 };
 
+// Writes the session's scenario to target (the native path of OUT, as given
+// on the command line) with the session's file as the template: into a new
+// file beside target that, once complete, takes target's place, so a failed
+// write leaves target as it was. Throws CliError naming out.
+void write_out(Session& session, const std::string& out, const std::string& target);
+
 }  // namespace cv::cli

@@ -4,11 +4,11 @@
 #include <iostream>
 #include <string>
 
+#include "base/errors.h"
+#include "base/text.h"
 #include "cli/cli_common.h"
 #include "cli/commands.h"
 #include "platform/host.h"
-#include "base/errors.h"
-#include "base/text.h"
 
 namespace {
 
@@ -19,6 +19,11 @@ constexpr const char* usage_text =
     "  cv-opt save FILE --out OUT [--model-dir DIR] [--data-dir DIR] [--db PATH] "
     "[--state STATE.json] [--case-insensitive]\n"
     "  cv-opt sql --db PATH \"QUERY\" [--param VALUE]...\n"
+    "  cv-opt batch [FILE...] [--list LIST] [--home DIR | --model PATH] [--jobs N]\n"
+    "         [--engine local|slurm] [--sbatch-arg ARG]... [--only-out-of-date] [--timeout S]\n"
+    "         [--report FILE.csv|FILE.json] [--db PATH] [--case-insensitive]\n"
+    "  cv-opt sweep BASE --out-dir DIR --vary KEY=V1,V2,... [--vary ...] [--model-dir DIR]\n"
+    "         [--data-dir DIR] [--db PATH] [--case-insensitive]\n"
     "\n"
     "  show   reads FILE as the program does and prints the scenario; --json prints one\n"
     "         JSON object with every state value and the messages the reader raised\n"
@@ -26,6 +31,12 @@ constexpr const char* usage_text =
     "         any subset of its keys; \"-\" reads stdin) and writes OUT with FILE as template\n"
     "  sql    runs a read-only query (Jet SQL; each ? takes the next --param value) on a\n"
     "         reports database and prints the column names and rows, tab-separated\n"
+    "  batch  runs the core model once per option file (FILEs and the lines of LIST), N at\n"
+    "         once (default: the processors) on this machine or as one Slurm job array;\n"
+    "         the model from DIR/cv-gui.ini or PATH; every file is read and checked first\n"
+    "  sweep  writes one option file per combination of the --vary values (keys as in\n"
+    "         show --json; a value with several parts, such as a region list, joins them\n"
+    "         with +) by merge-saving BASE, and DIR/batch.list for cv-opt batch\n"
     "\n"
     "  --model-dir DIR      the model directory (default: FILE's directory)\n"
     "  --data-dir DIR       the data directory\n"
@@ -33,8 +44,9 @@ constexpr const char* usage_text =
     "  --case-insensitive   upper-case file names on read and lower-case them on write, as\n"
     "                       on a case-insensitive host (also CV_CASE_INSENSITIVE=1)\n"
     "\n"
-    "Exit status: 0 done; 1 a failure or a wrong command line (the reason on stderr);\n"
-    "2 (show and save) the option file reader ended the program (its message is on stderr).\n";
+    "Exit status: 0 done; 1 a failure or a wrong command line (the reason on stderr), or\n"
+    "(batch) a run that did not succeed; 2 (show, save and sweep) the option file reader\n"
+    "ended the program (its message is on stderr); 130 (batch) stopped by Ctrl-C.\n";
 
 using Command = int (*)(int, char**);
 
@@ -44,9 +56,8 @@ struct CommandEntry {
 };
 
 const CommandEntry commands[] = {
-    {"show", cv::cli::show_main},
-    {"save", cv::cli::save_main},
-    {"sql", cv::cli::sql_main},
+    {"show", cv::cli::show_main},   {"save", cv::cli::save_main},   {"sql", cv::cli::sql_main},
+    {"batch", cv::cli::batch_main}, {"sweep", cv::cli::sweep_main},
 };
 
 int fail(const std::string& message) {

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "base/errors.h"
+#include "base/text.h"
 #include "cli/cli_common.h"
 #include "cli/commands.h"
 #include "cli/scenario_json.h"
@@ -81,8 +82,8 @@ std::string write_failure(const std::string& out, const std::string& text, int n
   return "cannot write " + out + ": " + text + " (" + std::to_string(number) + ")";
 }
 
-// Writes the scenario into a new file beside OUT and, once it is complete,
-// puts it in OUT's place: a failed write leaves OUT as it was.
+}  // namespace
+
 void write_out(Session& session, const std::string& out, const std::string& target) {
   // A failure is reported below, in one line with its number.
   session.host.set_echo(false);
@@ -94,8 +95,6 @@ void write_out(Session& session, const std::string& out, const std::string& targ
     throw CliError(write_failure(out, e.text(), e.number()));
   }
 }
-
-}  // namespace
 
 int save_main(int argc, char** argv) {
   Arguments args = parse_arguments(argc, argv, CommandOptions{.out = true, .state = true});

@@ -5,13 +5,25 @@
 
 namespace cv {
 
+std::vector<std::string> FileChooser::run_many() {
+  std::optional<std::string> chosen = run(false);
+  if (!chosen) return {};
+  return {*chosen};
+}
+
 void FileChooser::show(bool save) {
-  std::optional<std::string> chosen = run(save);
-  if (!chosen) {
+  std::vector<std::string> chosen;
+  if (!save && (Flags & chooser_flags::allow_multi_select)) {
+    chosen = run_many();
+  } else if (std::optional<std::string> one = run(save)) {
+    chosen = {*one};
+  }
+  if (chosen.empty()) {
     if (CancelError) throw HostError(err::dialog_cancelled);
     return;
   }
-  FileName = *chosen;
+  FileNames = chosen;
+  FileName = chosen.front();
   FileTitle = file_part(FileName);
 }
 

@@ -11,8 +11,9 @@
 namespace cv {
 
 namespace chooser_flags {
-constexpr int overwrite_prompt = 2;  // ask before replacing an existing file
-constexpr int no_change_dir = 8;     // leave the current directory unchanged
+constexpr int overwrite_prompt = 2;      // ask before replacing an existing file
+constexpr int no_change_dir = 8;         // leave the current directory unchanged
+constexpr int allow_multi_select = 512;  // an open dialog in which several files can be chosen
 }  // namespace chooser_flags
 
 class FileChooser {
@@ -27,6 +28,9 @@ class FileChooser {
   std::string FileName;
   std::string FileTitle;
   int Flags = 0;
+  // Every file chosen (FileName is the first); more than one only with
+  // allow_multi_select.
+  std::vector<std::string> FileNames;
 
   void ShowOpen() { show(false); }
   void ShowSave() { show(true); }
@@ -34,6 +38,9 @@ class FileChooser {
  protected:
   // Shows the dialog; returns the chosen full path, or nullopt on cancel.
   virtual std::optional<std::string> run(bool save) = 0;
+  // Shows an open dialog in which several files can be chosen; returns the
+  // chosen full paths, none on cancel. By default the single choice of run().
+  virtual std::vector<std::string> run_many();
 
  private:
   void show(bool save);

@@ -237,7 +237,8 @@ void CVGui::build_menus() {
 
   QMenu* batch = add_menu(bar, "MenuBatch", "&Batch");
   add_group(batch, "MnuBatch", batch_captions, MnuBatch);
-  for (QAction* item : MnuBatch) connect(item, &QAction::triggered, this, [this] { open_batch(); });
+  connect(MnuBatch[0], &QAction::triggered, this, [this] { open_batch(BatchStart::add); });
+  connect(MnuBatch[1], &QAction::triggered, this, [this] { open_batch(BatchStart::run); });
 
   QMenu* help = add_menu(bar, "MenuHelpTop", "&Help");
   MnuHelp = add_item(help, {"MnuHelp", "&Help"});
@@ -489,8 +490,16 @@ void CVGui::open_diag() {
   show_small_window(diag_window, this, s_);
 }
 
-void CVGui::open_batch() {
-  show_small_window(batch_window, this);
+void CVGui::open_batch(BatchStart start) {
+  MakeChooser make = make_chooser_;
+  show_small_window(batch_window, this, sv_, make, [this](const std::string& native) {
+    open_recent(QString::fromStdString(native));
+  });
+  if (!batch_window) return;
+  batch_window->show_file = [this](const std::string& path_text) { show_file(path_text); };
+  if (batch_window->running()) return;
+  if (start == BatchStart::add) batch_window->add_files();
+  if (start == BatchStart::run) batch_window->run(false);
 }
 
 }  // namespace cv

@@ -71,11 +71,14 @@ class CVGui : public QMainWindow, public ShellHooks, public RunObserver {
   void open_about();
   void open_current();
   void open_diag();
-  void open_batch();
+  // The Batch window; "Select option files" opens it with Add, "Run Batch"
+  // opens it and starts its list.
+  enum class BatchStart { none, add, run };
+  void open_batch(BatchStart start = BatchStart::none);
   // Help > Help (F1): the user's guide.
   void open_help();
   // File > Recent files: reads an option file used before, as Open does
-  // with the file chosen.
+  // with the file chosen (also the Batch window's Open in main window).
   void open_recent(const QString& native_file);
   // Puts the current option file first in the recent files.
   void remember_option_file();

@@ -126,4 +126,16 @@ std::optional<std::string> year_problem(std::string_view text) {
   return std::string(text) + " is not a year: enter a year from 1970 to 2050";
 }
 
+const std::array<OptionRange, 9> option_ranges = {{
+    {"fulrvpstr", 6, 16},
+    {"pcoxygenstr", 0, 5},
+    {"so2gasstr", 0, 0.5},
+    {"so2dieselstr", 0, 0.5},
+    {"so2cngstr", 0, 0.5},
+    {"mintempstr", -40, 120},
+    {"maxtempstr", -40, 120},
+    {"avgtempstr", -40, 120},
+    {"stage2str", 0, 100},
+}};
+
 }  // namespace cv

@@ -2,6 +2,7 @@
 // an option field and the year of the Period dialog.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,5 +33,13 @@ bool year_in_range(short y);  // 1970 to 2050
 // What is wrong with the text of the Year field, as a message; nullopt when
 // it is a year from 1970 to 2050.
 std::optional<std::string> year_problem(std::string_view text);
+
+// The inclusive range the Options dialog holds each numeric option value
+// to, under the scenario's name for the value.
+struct OptionRange {
+  const char* key;  // "fulrvpstr", ...
+  double low, high;
+};
+extern const std::array<OptionRange, 9> option_ranges;
 
 }  // namespace cv

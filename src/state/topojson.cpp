@@ -22,12 +22,15 @@ struct Json {
   Kind kind = Kind::Null;
   double number = 0;
   std::string text;
-  std::vector<Json> items;
-  std::vector<std::pair<std::string, Json>> members;
+  std::vector<Json> items;  // an array's
+  // An object's members: names and values in the same order (a vector of
+  // pairs would need Json complete here).
+  std::vector<std::string> keys;
+  std::vector<Json> values;
 
   const Json* member(std::string_view key) const {
-    for (const auto& [k, v] : members)
-      if (k == key) return &v;
+    for (size_t i = 0; i < keys.size(); ++i)
+      if (keys[i] == key) return &values[i];
     return nullptr;
   }
   bool is(Kind k) const { return kind == k; }
@@ -106,7 +109,8 @@ class JsonReader {
       if (peek() != '"') fail("member name expected");
       std::string key = string();
       expect(':');
-      v.members.emplace_back(std::move(key), value(depth + 1));
+      v.keys.push_back(std::move(key));
+      v.values.push_back(value(depth + 1));
       if (peek() == ',') {
         ++pos_;
         continue;

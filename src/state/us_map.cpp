@@ -1,6 +1,7 @@
 #include "state/us_map.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <string>
 #include <utility>
@@ -106,6 +107,15 @@ class Builder {
     return out;
   }
 
+  // Every point a finite number: a damaged file can hold others, which no
+  // outline may take in (rings could not even be told closed).
+  void check_points() const {
+    for (size_t i = 0; i < t_.arcs.size(); ++i)
+      for (const MapPoint& p : t_.arcs[i])
+        if (!std::isfinite(p.x) || !std::isfinite(p.y))
+          throw MapDataError("map data: line " + std::to_string(i) + " has a point off the plane");
+  }
+
   void check_references(const std::vector<MapTopology::Shape>& shapes) const {
     for (const auto& shape : shapes)
       for (const auto& polygon : shape.polygons)
@@ -163,6 +173,7 @@ bool MapOutline::contains(MapPoint p) const {
 
 UsMap UsMap::from_topology(const MapTopology& t) {
   Builder b(t);
+  b.check_points();
   b.check_references(t.counties);
   b.check_references(t.states);
   b.check_references(t.nation);

@@ -20,6 +20,7 @@
 #include "shell/current.h"
 #include "shell/frmdiag.h"
 #include "support/gui/shell_env.h"
+#include "support/scripted_chooser.h"
 
 namespace cv::test {
 namespace {
@@ -240,7 +241,11 @@ TEST_F(MainWindowTest, FileStatusShowsTheValuesOfEachOpening) {
 }
 
 TEST_F(MainWindowTest, SmallWindowsCloseOnEscape) {
-  CVGui& w = started();
+  CVGui& w = window();
+  w.set_chooser_factory([](QWidget*) -> std::unique_ptr<FileChooser> {
+    return std::make_unique<ScriptedChooser>();  // Add is cancelled
+  });
+  started();
   w.MnuCur->trigger();
   w.MnuAbout->trigger();
   w.MnuDiag->trigger();
@@ -258,13 +263,29 @@ TEST_F(MainWindowTest, SmallWindowsCloseOnEscape) {
   EXPECT_FALSE(host.ended_with);
 }
 
-TEST_F(MainWindowTest, BothBatchItemsOpenTheEmptyBatchWindow) {
-  CVGui& w = started();
+TEST_F(MainWindowTest, BothBatchItemsOpenTheBatchWindow) {
+  CVGui& w = window();
+  int choosers = 0;
+  w.set_chooser_factory([&choosers](QWidget*) -> std::unique_ptr<FileChooser> {
+    ++choosers;
+    return std::make_unique<ScriptedChooser>();  // Add is cancelled
+  });
+  started();
+  EXPECT_EQ(w.MnuBatch[0]->text(), "&Select option files");
+  EXPECT_EQ(w.MnuBatch[1]->text(), "&Run Batch");
+  // Run Batch on an empty list opens the window and says what is missing.
   w.MnuBatch[1]->trigger();
   ASSERT_TRUE(w.batch_window);
   EXPECT_EQ(w.batch_window->windowTitle(), "Batch");
   EXPECT_FALSE(w.batch_window->isModal());
-  EXPECT_TRUE(w.batch_window->findChildren<QWidget*>().isEmpty());
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text, "The batch has no option files yet: add them first.");
+  EXPECT_EQ(choosers, 0);
+  // Select option files brings the same window forward with Add.
+  Batch* opened = w.batch_window;
+  w.MnuBatch[0]->trigger();
+  EXPECT_EQ(w.batch_window, opened);
+  EXPECT_EQ(choosers, 1);
 }
 
 TEST_F(MainWindowTest, AboutShowsTheVersionAndF1SwitchesTheDate) {

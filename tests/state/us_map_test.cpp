@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,15 @@ TEST(MapPack, RefusesAHugeCountWithoutReservingForIt) {
   // The line count follows the magic (8 bytes) and the box (16 bytes).
   pack[24] = pack[25] = pack[26] = pack[27] = '\xff';
   EXPECT_THROW(topology_from_pack(pack), MapDataError);
+}
+
+TEST(MapTopology, RefusesPointsThatAreNotFiniteNumbers) {
+  for (float bad :
+       {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+    MapTopology t = topology_from_topojson(fixture);
+    t.arcs[2][1].y = bad;
+    EXPECT_THROW(UsMap::from_topology(t), MapDataError);
+  }
 }
 
 TEST(MapTopology, RefusesAReferenceToAMissingLine) {

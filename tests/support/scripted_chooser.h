@@ -26,17 +26,34 @@ class ScriptedChooser : public FileChooser {
  public:
   void setNextFileName(const std::string& path) { script.push_back(path); }
   void setNextCancel() { script.push_back(std::nullopt); }
+  // The answer of a dialog in which several files can be chosen.
+  void setNextFileNames(const std::vector<std::string>& paths) {
+    std::string joined;
+    for (const auto& p : paths) joined += (joined.empty() ? "" : "\n") + p;
+    script.push_back(joined);
+  }
 
   std::deque<std::optional<std::string>> script;  // cancel when empty
   std::vector<ChooserShow> shows;
 
  protected:
   std::optional<std::string> run(bool save) override {
-    shows.push_back({save, CancelError, Filter, FilterIndex, DialogTitle, InitDir, FileName, Flags});
+    shows.push_back(
+        {save, CancelError, Filter, FilterIndex, DialogTitle, InitDir, FileName, Flags});
     if (script.empty()) return std::nullopt;
     auto next = script.front();
     script.pop_front();
     return next;
+  }
+  std::vector<std::string> run_many() override {
+    std::optional<std::string> joined = run(false);
+    std::vector<std::string> paths;
+    if (!joined) return paths;
+    size_t start = 0;
+    for (size_t at; (at = joined->find('\n', start)) != std::string::npos; start = at + 1)
+      paths.push_back(joined->substr(start, at - start));
+    paths.push_back(joined->substr(start));
+    return paths;
   }
 };
 

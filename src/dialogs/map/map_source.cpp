@@ -1,50 +1,16 @@
 #include "dialogs/map/map_source.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <cstdlib>
 #include <filesystem>
 
 #include "state/us_map_topology.h"
 
 namespace cv {
-namespace {
-
-void add_ring(QPainterPath& path, const MapLine& ring) {
-  if (ring.empty()) return;
-  path.moveTo(ring[0].x, ring[0].y);
-  for (size_t i = 1; i < ring.size(); ++i) path.lineTo(ring[i].x, ring[i].y);
-}
-
-QPainterPath area_of(const MapOutline& o) {
-  QPainterPath path;
-  path.setFillRule(Qt::OddEvenFill);
-  for (const MapPolygon& polygon : o.polygons)
-    for (const MapLine& ring : polygon.rings) {
-      add_ring(path, ring);
-      path.closeSubpath();
-    }
-  return path;
-}
-
-QPainterPath lines_of(const std::vector<MapLine>& lines) {
-  QPainterPath path;
-  for (const MapLine& line : lines) add_ring(path, line);
-  return path;
-}
-
-}  // namespace
-
 std::unique_ptr<MapDrawing> make_drawing(UsMap map) {
   auto d = std::make_unique<MapDrawing>();
   d->map = std::move(map);
-  d->county_areas.reserve(d->map.counties().size());
-  for (const MapOutline& o : d->map.counties()) d->county_areas.push_back(area_of(o));
-  d->state_areas.reserve(d->map.states().size());
-  for (const MapOutline& o : d->map.states()) d->state_areas.push_back(area_of(o));
-  d->nation_area = area_of(d->map.nation());
-  d->county_lines = lines_of(d->map.county_lines());
-  d->state_lines = lines_of(d->map.state_lines());
-  d->nation_lines = lines_of(d->map.nation_lines());
   return d;
 }
 
@@ -53,9 +19,7 @@ MapSource& MapSource::instance() {
   return source;
 }
 
-MapSource::~MapSource() {
-  if (worker_.joinable()) worker_.join();
-}
+MapSource::~MapSource() = default;
 
 std::vector<std::string> MapSource::candidates() {
   const std::string exe_dir = QCoreApplication::instance()
@@ -64,14 +28,17 @@ std::vector<std::string> MapSource::candidates() {
   return map_data_candidates(exe_dir, std::getenv("CVGUI_MAP_DATA"));
 }
 
+// On the window's thread, once the events that show the windows are done:
+// no other thread, so nothing is running when a process forks.
 void MapSource::request() {
-  std::lock_guard lock(mutex_);
-  if (started_) return;
-  started_ = true;
-  worker_ = std::thread([this, files = candidates()]() mutable {
-    load(std::move(files));
-    QMetaObject::invokeMethod(
-        this, [this] { finish(); }, Qt::QueuedConnection);
+  {
+    std::lock_guard lock(mutex_);
+    if (started_) return;
+    started_ = true;
+  }
+  QTimer::singleShot(0, this, [this] {
+    if (!drawing()) load(candidates());
+    finish();
   });
 }
 
@@ -107,7 +74,6 @@ void MapSource::load(std::vector<std::string> files) {
 void MapSource::finish() {
   {
     std::lock_guard lock(mutex_);
-    if (worker_.joinable()) worker_.join();
     if (announced_) return;
     announced_ = true;
   }
@@ -119,16 +85,10 @@ const MapDrawing* MapSource::get() {
   {
     std::lock_guard lock(mutex_);
     if (done_) return drawing_.get();
-    if (!started_) {
-      started_ = true;
-      load_here = true;
-    }
+    started_ = true;
+    load_here = true;
   }
-  if (load_here) {
-    load(candidates());
-  } else if (worker_.joinable() && worker_.get_id() != std::this_thread::get_id()) {
-    worker_.join();
-  }
+  if (load_here) load(candidates());
   finish();
   std::lock_guard lock(mutex_);
   return drawing_.get();

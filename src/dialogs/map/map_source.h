@@ -1,31 +1,26 @@
-// The map data of the whole program, loaded once: the outlines and the
-// painter paths made from them, which every map view shares. The first
-// view to be shown starts the load on a thread of its own, so the windows
-// appear without waiting for it; the views draw when it is ready.
+// The map data of the whole program, loaded once, which every map view
+// shares. The first view to be shown asks for it; it is read when the
+// events that show the windows are done, so they appear without waiting
+// for it, and the views draw when it is ready.
 #pragma once
 
 #include <QObject>
-#include <QPainterPath>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "state/us_map.h"
 
 namespace cv {
 
-// The outlines as painter paths in the map's own plane: one per county and
-// state (holes by the odd-even rule), the nation, and the border lines.
+// What the views draw from: the map's outlines and border lines. (They make
+// their painter paths in the pixels they draw into, so nothing more is made
+// at the load.)
 struct MapDrawing {
   UsMap map;
-  std::vector<QPainterPath> county_areas, state_areas;
-  QPainterPath nation_area;
-  QPainterPath county_lines, state_lines, nation_lines;
 };
 
-// Builds the painter paths of a map.
 std::unique_ptr<MapDrawing> make_drawing(UsMap map);
 
 class MapSource : public QObject {
@@ -36,11 +31,11 @@ class MapSource : public QObject {
   static MapSource& instance();
   ~MapSource() override;
 
-  // Starts the load in the background unless it has started already;
-  // ready() follows on this object's thread.
+  // Has the data read once the pending events are handled, unless that is
+  // asked already; ready() follows.
   void request();
-  // The drawing, loading it now (or waiting for the load under way) when
-  // it is not there yet; nullptr when the data could not be loaded.
+  // The drawing, loading it now when it is not there yet; nullptr when the
+  // data could not be loaded.
   const MapDrawing* get();
   // The drawing when it is loaded, else nullptr (never waits).
   const MapDrawing* drawing() const;
@@ -54,14 +49,13 @@ class MapSource : public QObject {
 
  private:
   MapSource() = default;
-  // Loads from the first candidate file that exists (on any thread).
+  // Loads from the first candidate file that exists.
   void load(std::vector<std::string> candidates);
-  // On this object's thread: the worker is done; tells the views.
+  // The load is done: tells the views (once).
   void finish();
   static std::vector<std::string> candidates();
 
   mutable std::mutex mutex_;
-  std::thread worker_;
   bool started_ = false;
   bool done_ = false;  // the result (or the error) is set
   bool announced_ = false;

@@ -260,35 +260,30 @@ void draw_scene(QImage& img, const MapDrawing& d, const RegionPaint& plan, const
 
 // ------------------------------------------------------------ vector
 //
-// An SVG drawing is made of the outlines themselves, in the plane's
-// coordinates, with a hatch brush and lines that keep their width.
-
-QPainterPath plane_lines(const std::vector<MapLine>& lines, const std::vector<int>& only) {
-  QPainterPath path;
-  for (int i : only) add_line(path, lines[size_t(i)], QTransform(), false);
-  return path;
-}
+// An SVG drawing is made of the outlines themselves, mapped into the
+// drawing's size (points closer than a fraction of its pixels left out as
+// on the screen), with a hatch brush and lines that keep their width.
 
 void draw_vector(QPainter& p, const QRectF& target, const MapDrawing& d, const RegionPaint& plan,
                  const MapColours& c) {
   const UsMap& m = d.map;
+  const QTransform t = fit_into(m.bounds(), target);
   p.fillRect(target, c.water);
   p.setRenderHint(QPainter::Antialiasing);
-  p.setTransform(fit_into(m.bounds(), target), true);
-  p.fillPath(d.nation_area, c.land);
-  p.strokePath(d.county_lines, line_pen(c.county_line, 0.6));
+  p.fillPath(device_area(m.nation(), t), c.land);
+  p.strokePath(device_lines(m.county_lines(), nullptr, t), line_pen(c.county_line, 0.6));
   const Fills fills = fills_of(m, plan);
-  std::vector<const QPainterPath*> areas;
-  if (fills.nation) areas.push_back(&d.nation_area);
-  for (int s : fills.states) areas.push_back(&d.state_areas[size_t(s)]);
-  for (int i : fills.counties) areas.push_back(&d.county_areas[size_t(i)]);
-  for (const QPainterPath* a : areas) p.fillPath(*a, c.fill);
-  for (const QPainterPath* a : areas) p.fillPath(*a, QBrush(c.hatch, Qt::BDiagPattern));
-  p.strokePath(plane_lines(m.county_lines(), plan.inner_lines), line_pen(c.hatch, 0.6));
-  p.strokePath(d.state_lines, line_pen(c.state_line));
-  p.strokePath(d.nation_lines, line_pen(c.nation_line, 1.2));
-  p.strokePath(plane_lines(m.state_lines(), plan.held_lines), line_pen(c.held_state, 2));
-  p.strokePath(plane_lines(m.county_lines(), plan.edge_lines), line_pen(c.edge, 2));
+  std::vector<QPainterPath> areas;
+  if (fills.nation) areas.push_back(device_area(m.nation(), t));
+  for (int s : fills.states) areas.push_back(device_area(m.states()[size_t(s)], t));
+  for (int i : fills.counties) areas.push_back(device_area(m.counties()[size_t(i)], t));
+  for (const QPainterPath& a : areas) p.fillPath(a, c.fill);
+  for (const QPainterPath& a : areas) p.fillPath(a, QBrush(c.hatch, Qt::BDiagPattern));
+  p.strokePath(device_lines(m.county_lines(), &plan.inner_lines, t), line_pen(c.hatch, 0.6));
+  p.strokePath(device_lines(m.state_lines(), nullptr, t), line_pen(c.state_line));
+  p.strokePath(device_lines(m.nation_lines(), nullptr, t), line_pen(c.nation_line, 1.2));
+  p.strokePath(device_lines(m.state_lines(), &plan.held_lines, t), line_pen(c.held_state, 2));
+  p.strokePath(device_lines(m.county_lines(), &plan.edge_lines, t), line_pen(c.edge, 2));
 }
 
 // The size of an exported map: twice the plane of the data.

@@ -143,4 +143,14 @@ std::optional<std::string> QtFileChooser::run(bool save) {
   return path_text(files.first().toStdString());
 }
 
+std::vector<std::string> QtFileChooser::run_many() {
+  QFileDialog dialog(parent_ ? parent_ : QApplication::activeWindow());
+  configure(dialog, false);
+  dialog.setFileMode(QFileDialog::ExistingFiles);
+  if (dialog.exec() != QDialog::Accepted) return {};
+  std::vector<std::string> chosen;
+  for (const QString& f : dialog.selectedFiles()) chosen.push_back(path_text(f.toStdString()));
+  return chosen;
+}
+
 }  // namespace cv

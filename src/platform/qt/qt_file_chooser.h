@@ -56,6 +56,7 @@ class QtFileChooser : public FileChooser {
 
  protected:
   std::optional<std::string> run(bool save) override;
+  std::vector<std::string> run_many() override;
 
  private:
   static void use_host_patterns(QFileDialog& dialog);
