@@ -253,4 +253,37 @@ std::string strip_accelerator(std::string_view caption) {
   return std::string(caption.substr(0, amp)) + std::string(caption.substr(amp + 1));
 }
 
+bool is_utf8(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    const unsigned char c = uc(s[i]);
+    size_t len;
+    char32_t cp;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if ((c >> 5) == 6) {
+      len = 2;
+      cp = c & 0x1F;
+    } else if ((c >> 4) == 14) {
+      len = 3;
+      cp = c & 0x0F;
+    } else if ((c >> 3) == 30) {
+      len = 4;
+      cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + len > s.size()) return false;
+    for (size_t k = 1; k < len; ++k) {
+      const unsigned char t = uc(s[i + k]);
+      if ((t >> 6) != 2) return false;
+      cp = (cp << 6) | (t & 0x3F);
+    }
+    static constexpr char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < least[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += len;
+  }
+  return true;
+}
+
 }  // namespace cv

@@ -64,5 +64,8 @@ bool is_absolute_path(std::string_view path);
 // Conversions at the widget and terminal boundary.
 std::string cp1252_to_utf8(std::string_view s);
 std::string utf8_to_cp1252(std::string_view s);
+// Whether s is well-formed UTF-8 (shortest forms, no surrogates, nothing
+// above U+10FFFF). Plain ASCII is.
+bool is_utf8(std::string_view s);
 
 }  // namespace cv

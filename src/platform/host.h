@@ -4,6 +4,7 @@
 // tests use RecordingHost (tests/support).
 #pragma once
 
+#include <array>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -41,6 +42,14 @@ class Host {
   virtual void message(const std::string& text, MsgKind kind, const std::string& title) = 0;
   // A Yes/No question; true for Yes.
   virtual bool ask_yes_no(const std::string& text, const std::string& title) = 0;
+  // A question with three answers: answers[0] is the default one, answers[2]
+  // the one that changes nothing, which Escape and the close button give
+  // too. Returns the index of the answer. A host that cannot ask answers 2.
+  virtual int ask_choice(const std::string& text, const std::string& title,
+                         const std::array<std::string, 3>& answers) {
+    (void)text, (void)title, (void)answers;
+    return 2;
+  }
   virtual void set_busy(bool busy) = 0;
   virtual void beep() = 0;
   // Lets the window system process pending events (the model-run wait).

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "base/errors.h"
+#include "base/text.h"
 #include "platform/fs.h"
 #include "state/scenario.h"
 
@@ -26,6 +27,22 @@ std::array<std::string, config_line_count> read_config_lines(const std::string& 
     if (!std::getline(in, line)) break;
     if (!line.empty() && line.back() == '\r') line.pop_back();
   }
+  return decode_config_lines(lines);
+}
+
+std::array<std::string, config_line_count> decode_config_lines(
+    std::array<std::string, config_line_count> lines) {
+  static constexpr std::string_view bom = "\xEF\xBB\xBF";
+  if (lines[0].compare(0, bom.size(), bom) == 0) lines[0].erase(0, bom.size());
+  auto ascii = [](const std::string& line) {
+    for (char c : line)
+      if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+  };
+  for (const std::string& line : lines)
+    if (!is_utf8(line)) return lines;  // Windows-1252 already, as the state holds texts
+  for (std::string& line : lines)
+    if (!ascii(line)) line = utf8_to_cp1252(line);
   return lines;
 }
 
@@ -35,7 +52,8 @@ void write_config(const Scenario& s, const std::string& native_path) {
   std::ofstream out(native_path, std::ios::binary | std::ios::trunc);
   if (!out) throw HostError(file_error_number(errno, FileUse::Creating));
   for (int i = 0; i < config_line_count; ++i)
-    out << *values[static_cast<size_t>(i)] << '\t' << config_keys[static_cast<size_t>(i)] << "\r\n";
+    out << cp1252_to_utf8(*values[static_cast<size_t>(i)]) << '\t'
+        << config_keys[static_cast<size_t>(i)] << "\r\n";
   out.close();
   if (!out) throw HostError(err::io_error);
 }

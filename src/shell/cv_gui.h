@@ -242,6 +242,8 @@ class CVGui : public QMainWindow, public ShellHooks, public RunObserver {
   FileChooser& maindlg_;
   Services sv_;
 
+  // The user chose to go on although another copy of the program runs.
+  bool other_copy_running_ = false;
   MakeChooser make_chooser_;
   std::unique_ptr<Options> options_dlg_;
   std::unique_ptr<Periodfrm> period_dlg_;

@@ -53,12 +53,16 @@ void CVGui::open_scenario_dialog(int element) {
 }
 
 // The Region dialog's map saves through the same choosers as the main
-// window's; the main window's map follows every closing of the dialog.
+// window's; the main window's map follows every closing of the dialog, and
+// an open Geographic allocation window the lists its OK rebuilds.
 void CVGui::make_region_dialog() {
   region_dlg_ = std::make_unique<Region>(sv_, this);
   region_dlg_->map->view->set_chooser_factory(
       [this](QWidget* parent) { return map_chooser(parent); });
   connect(region_dlg_.get(), &Region::closed, this, [this] { show_region_map(); });
+  connect(region_dlg_.get(), &Region::file_lists_rebuilt, this, [this] {
+    if (advanced_dlgs_) advanced_dlgs_->working_lists_rebuilt();
+  });
 }
 
 void CVGui::open_advanced_dialog(int element) {

@@ -25,6 +25,16 @@ bool same_file_text(const std::string& a, const std::string& b) {
   return na && nb && same_file(*na, *nb);
 }
 
+// The folder for the message and output files of an option file saved in
+// dir: its "outputs" folder, found in any letter case and named as it is on
+// the disk (the model must write there), else dir itself.
+std::string result_folder(const std::string& dir) {
+  const std::string outputs = join_path(dir, "outputs");
+  if (!is_directory(outputs)) return dir;
+  auto native = native_path(outputs);
+  return native ? join_path(dir, path_text(file_part(*native))) : outputs;
+}
+
 }  // namespace
 
 WriteResult CVGui::write_option(FileReplacement& out) {
@@ -88,9 +98,7 @@ void CVGui::file_save_as() {
     s_.out_opt_dir = dir;
     {
       BusyPointer busy(host_);
-      std::string outputs = join_path(dir, "outputs");
-      std::string result_dir = is_directory(outputs) ? outputs : dir;
-      s_.msg_file_dir = s_.out_data_dir = result_dir;
+      s_.msg_file_dir = s_.out_data_dir = result_folder(dir);
       std::string stem = name.substr(0, name.find('.') + 1);
       s_.msg_file_name = stem + "MSG";
       s_.out_data_name = stem + "OUT";

@@ -52,8 +52,9 @@ void CVGui::startup() {
 }
 
 void CVGui::ask_about_other_copy() {
-  if (host_.other_copy_running() && !host_.ask_yes_no(other_copy_question, s_.app_title))
-    host_.end_process(0);
+  if (!host_.other_copy_running()) return;
+  if (!host_.ask_yes_no(other_copy_question, s_.app_title)) host_.end_process(0);
+  other_copy_running_ = true;
 }
 
 void CVGui::run_startup_steps() {
@@ -90,7 +91,9 @@ void CVGui::run_startup_steps() {
 // program goes on without one.
 void CVGui::start_log(LogChannel& log) {
   const std::string path = join_path(host_.state_dir(), "region.txt");
-  if (int failure = log.open(path)) {
+  // With another copy running, its log is added to rather than emptied
+  // under it: both copies' lines stay whole and in order.
+  if (int failure = log.open(path, other_copy_running_)) {
     host_.message("Cannot create the log file " + path_text(path) + ": " + error_text(failure) +
                       "\nThe program goes on without its log.",
                   MsgKind::Exclamation, s_.app_title);

@@ -17,6 +17,13 @@ bool is_digit(char c) {
   return c >= '0' && c <= '9';
 }
 
+// The text without the blanks at its ends.
+std::string_view strip_blanks(std::string_view t) {
+  while (!t.empty() && is_blank(t.front())) t.remove_prefix(1);
+  while (!t.empty() && is_blank(t.back())) t.remove_suffix(1);
+  return t;
+}
+
 }  // namespace
 
 double numeric_value(std::string_view text) {
@@ -51,6 +58,41 @@ std::string number_text(double v) {
   return out.str();
 }
 
+bool is_number_text(std::string_view text) {
+  text = strip_blanks(text);
+  size_t i = 0;
+  const size_t end = text.size();
+  if (i < end && (text[i] == '+' || text[i] == '-')) ++i;
+  size_t digits = 0;
+  while (i < end && is_digit(text[i])) ++i, ++digits;
+  if (i < end && text[i] == '.') {
+    ++i;
+    while (i < end && is_digit(text[i])) ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < end && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
+    ++i;
+    if (i < end && (text[i] == '+' || text[i] == '-')) ++i;
+    size_t exp_digits = 0;
+    while (i < end && is_digit(text[i])) ++i, ++exp_digits;
+    if (exp_digits == 0) return false;
+  }
+  return i == end;
+}
+
+std::optional<std::string> range_problem(std::string_view label, std::string_view text, double lo,
+                                         double hi) {
+  const std::string wanted =
+      std::string(label) + " must be a number from " + number_text(lo) + " to " + number_text(hi);
+  const std::string_view t = strip_blanks(text);
+  if (!t.empty() && !is_number_text(t))
+    return wanted + "; \"" + std::string(t) + "\" is not a number.";
+  const double v = t.empty() ? 0 : numeric_value(t);
+  if (v >= lo && v <= hi) return std::nullopt;
+  if (t.empty()) return wanted + "; the field is empty.";
+  return wanted + "; " + std::string(t) + " is outside that range.";
+}
+
 std::optional<short> year_value(std::string_view text) {
   std::string t = trim(text);
   while (!t.empty() && is_blank(t.back())) t.pop_back();
@@ -71,6 +113,17 @@ std::optional<short> year_value(std::string_view text) {
 
 bool year_in_range(short y) {
   return 1969 < y && y < 2051;
+}
+
+std::optional<std::string> year_problem(std::string_view text) {
+  const auto y = year_value(text);
+  if (y && year_in_range(*y)) return std::nullopt;
+  // A whole number too large for 16 bits is still a number out of range.
+  const std::string_view t = strip_blanks(text);
+  const bool whole_number = is_number_text(t) && t.find_first_of(".eEdD") == std::string_view::npos;
+  if (y || whole_number) return std::string(text) + " is outside allowed range 1970-2050";
+  if (t.empty()) return std::string("The year is empty: enter a year from 1970 to 2050");
+  return std::string(text) + " is not a year: enter a year from 1970 to 2050";
 }
 
 const std::array<OptionRange, 9> option_ranges = {{

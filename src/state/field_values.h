@@ -15,12 +15,24 @@ namespace cv {
 double numeric_value(std::string_view text);
 // A bound written as an ordinary decimal number: 6, 0.5, -40.
 std::string number_text(double v);
+// Whether the whole text, blanks around it aside, is one number: optional
+// sign, digits with an optional decimal point, optional exponent (E or D).
+bool is_number_text(std::string_view text);
+// What is wrong with an option field's text for the range lo to hi, as a
+// message naming the field by its label; nullopt when the text passes. The
+// empty text has the value 0; any other text must be a number as a whole,
+// so "****" or "12abc" never passes.
+std::optional<std::string> range_problem(std::string_view label, std::string_view text, double lo,
+                                         double hi);
 
 // The year typed in the Year field as a 16-bit integer: an optional sign and
 // digits, blanks around them allowed. nullopt when the text is not a whole
 // number or does not fit 16 bits.
 std::optional<short> year_value(std::string_view text);
 bool year_in_range(short y);  // 1970 to 2050
+// What is wrong with the text of the Year field, as a message; nullopt when
+// it is a year from 1970 to 2050.
+std::optional<std::string> year_problem(std::string_view text);
 
 // The inclusive range the Options dialog holds each numeric option value
 // to, under the scenario's name for the value.

@@ -278,9 +278,9 @@ TEST_F(FileCommandTest, SaveWhenTheOptionFileHasGoneLeavesNoTemporaryFile) {
 
 struct SaveAsCase {
   const char* name;
-  const char* chosen;   // file name typed in the dialog
-  bool outputs_folder;  // the chosen folder has an "outputs" folder
-  const char* file;     // the file written
+  const char* chosen;          // file name typed in the dialog
+  const char* outputs_folder;  // the results folder in the chosen folder, if any
+  const char* file;            // the file written
   const char* msg_name;
   const char* out_name;
 };
@@ -291,7 +291,7 @@ TEST_P(SaveAsTest, WritesTheNewFileAndNamesItsRunFiles) {
   CVGui& w = started();
   const SaveAsCase& c = GetParam();
   std::string dir = env.root.make_dir("saved");
-  if (c.outputs_folder) env.root.make_dir("saved/outputs");
+  if (c.outputs_folder) env.root.make_dir(std::string("saved/") + c.outputs_folder);
   chooser.setNextFileName(dir + "/" + c.chosen);
   trigger("MnuFiles2");
 
@@ -303,7 +303,8 @@ TEST_P(SaveAsTest, WritesTheNewFileAndNamesItsRunFiles) {
   EXPECT_EQ(chooser.shows[0].init_dir, env.model_dir);
   EXPECT_TRUE(host.messages.empty()) << host.message_texts().front();
 
-  std::string result_dir = c.outputs_folder ? dir + "/outputs" : dir;
+  // The results folder is named as it is on the disk.
+  std::string result_dir = c.outputs_folder ? dir + "/" + c.outputs_folder : dir;
   EXPECT_TRUE(fs::exists(dir + "/" + c.file));
   EXPECT_EQ(state.opt_file, c.file);
   EXPECT_EQ(state.opt_dir, dir);
@@ -327,10 +328,12 @@ TEST_P(SaveAsTest, WritesTheNewFileAndNamesItsRunFiles) {
 INSTANTIATE_TEST_SUITE_P(
     Names, SaveAsTest,
     ::testing::Values(
-        SaveAsCase{"WithExtension", "run2.opt", false, "run2.opt", "run2.MSG", "run2.OUT"},
-        SaveAsCase{"WithoutExtension", "run3", false, "run3.OPT", "run3.MSG", "run3.OUT"},
-        SaveAsCase{"SeveralDots", "a.b.opt", false, "a.b.opt", "a.MSG", "a.OUT"},
-        SaveAsCase{"OutputsFolder", "run4.opt", true, "run4.opt", "run4.MSG", "run4.OUT"}),
+        SaveAsCase{"WithExtension", "run2.opt", nullptr, "run2.opt", "run2.MSG", "run2.OUT"},
+        SaveAsCase{"WithoutExtension", "run3", nullptr, "run3.OPT", "run3.MSG", "run3.OUT"},
+        SaveAsCase{"SeveralDots", "a.b.opt", nullptr, "a.b.opt", "a.MSG", "a.OUT"},
+        SaveAsCase{"OutputsFolder", "run4.opt", "outputs", "run4.opt", "run4.MSG", "run4.OUT"},
+        SaveAsCase{"UpperCaseOutputsFolder", "r.opt", "OUTPUTS", "r.opt", "r.MSG", "r.OUT"},
+        SaveAsCase{"MixedCaseOutputsFolder", "r.opt", "Outputs", "r.opt", "r.MSG", "r.OUT"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FileCommandTest, SaveAsTheCurrentFileSavesInPlace) {

@@ -19,6 +19,16 @@ void RecordingHost::message(const std::string& text, MsgKind kind, const std::st
   messages.push_back({text, kind, title});
 }
 
+int RecordingHost::ask_choice(const std::string& text, const std::string&,
+                              const std::array<std::string, 3>& offered) {
+  choice_questions.push_back(text);
+  choice_answers.push_back(offered);
+  if (choices.empty()) return 2;
+  int c = choices.front();
+  choices.pop_front();
+  return c;
+}
+
 bool RecordingHost::ask_yes_no(const std::string& text, const std::string&) {
   questions.push_back(text);
   if (answers.empty()) return true;

@@ -32,6 +32,8 @@ class RecordingHost : public Host {
 
   void message(const std::string& text, MsgKind kind, const std::string& title) override;
   bool ask_yes_no(const std::string& text, const std::string& title) override;
+  int ask_choice(const std::string& text, const std::string& title,
+                 const std::array<std::string, 3>& answers) override;
   void set_busy(bool busy) override;
   void beep() override { ++beeps; }
   void process_events() override { ++events_processed; }
@@ -67,6 +69,11 @@ class RecordingHost : public Host {
   std::vector<RecordedMessage> messages;
   std::vector<std::string> questions;
   std::deque<bool> answers;  // answers for ask_yes_no; Yes when empty
+  // The three-answer questions asked (text) with their answers, and the
+  // answers to give (indexes; 2, the one that changes nothing, when empty).
+  std::vector<std::string> choice_questions;
+  std::vector<std::array<std::string, 3>> choice_answers;
+  std::deque<int> choices;
   std::vector<StartedProgram> started;
   std::vector<std::string> error_files;  // set_error_file, in order
   std::vector<long long> stops;          // stop_program, in order

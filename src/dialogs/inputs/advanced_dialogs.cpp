@@ -37,6 +37,10 @@ FileListDialog* AdvancedDialogs::dialog(int element) const {
   return element >= 0 && element < count ? dialogs_[element].data() : nullptr;
 }
 
+void AdvancedDialogs::working_lists_rebuilt() {
+  if (auto* g = qobject_cast<geoalloc*>(dialog(0))) g->working_list_rebuilt();
+}
+
 FileChooser* AdvancedDialogs::chooser(int element) const {
   return element >= 0 && element < count ? choosers_[element].get() : nullptr;
 }

@@ -32,6 +32,9 @@ class AdvancedDialogs {
   void open(int element);
   FileListDialog* dialog(int element) const;
   FileChooser* chooser(int element) const;
+  // The allocation working list was rebuilt (the Region dialog's OK): an
+  // open Geographic allocation dialog shows it anew.
+  void working_lists_rebuilt();
 
  private:
   std::array<std::unique_ptr<FileChooser>, count> choosers_;

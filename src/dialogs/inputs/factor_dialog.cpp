@@ -61,6 +61,7 @@ FactorDialog::FactorDialog(Services& sv, FileChooser& chooser, const FactorConfi
 }
 
 void FactorDialog::load_from_state() {
+  emfac_changed_at_opening_ = sv.state.emfac_changed;
   const FactorFiles& files = sv.state.*config_.files;
   for (int k = 0; k < pollutant_count; ++k) df_emfac_[k]->setText(to_qt(files[k]));
   field_edited();  // the filling counts as an edit
@@ -99,6 +100,12 @@ void FactorDialog::commit() {
     any = any || !files[k].empty();
   }
   if (config_.commit_sets_has_deter) sv.state.has_deter = any;
+}
+
+// Cancel stores nothing, and the edits it throws away (the filling at
+// opening among them) leave emfac_changed as it was before this opening.
+void FactorDialog::discard() {
+  if (config_.edits_mark_emfac) sv.state.emfac_changed = emfac_changed_at_opening_;
 }
 
 }  // namespace cv

@@ -43,6 +43,7 @@ class FactorDialog : public FileListDialog {
   void load_from_state() override;
   bool tests_pass() override;
   void commit() override;
+  void discard() override;
 
  private:
   void pick_pollutant(int k);
@@ -51,6 +52,7 @@ class FactorDialog : public FileListDialog {
   const FactorConfig& config_;
   std::array<QLineEdit*, pollutant_count> df_emfac_{};
   std::array<QAction*, pollutant_count> mnuDF_{};
+  bool emfac_changed_at_opening_ = false;  // what Cancel puts back
 };
 
 }  // namespace cv

@@ -80,6 +80,7 @@ void FileListDialog::close_dialog() {
   else
     commit();
   closing_ = false;
+  emit closed();
 }
 
 std::optional<std::string> FileListDialog::pick(const PickSettings& settings) {

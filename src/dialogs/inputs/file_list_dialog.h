@@ -79,6 +79,10 @@ class FileListDialog : public QDialog {
   // Escape and the window's close command come here: they act as Cancel.
   void reject() override;
 
+ signals:
+  // The dialog has closed and has committed or discarded its values.
+  void closed();
+
  protected:
   // Enter on a focused button presses that button; anywhere else it goes to
   // the default button (OK), when the dialog has one.

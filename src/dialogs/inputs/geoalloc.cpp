@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <memory>
 
@@ -65,8 +66,19 @@ geoalloc::geoalloc(Services& sv, FileChooser& chooser, QWidget* parent)
 }
 
 void geoalloc::load_from_state() {
+  alloc_changed_at_opening_ = sv.state.alloc_changed;
   txtalloc_->setText(to_qt(sv.state.run_files[run_file::alloc_xref]));
   refill_list();
+}
+
+void geoalloc::working_list_rebuilt() {
+  if (!isVisible()) return;
+  // The rebuild set alloc_changed; a Cancel here must not take that back,
+  // or the file would list the old allocation files with the new region.
+  alloc_changed_at_opening_ = sv.state.alloc_changed;
+  refill_list();
+  list_->setCurrentRow(-1);
+  edit_->clear();
 }
 
 size_t geoalloc::entry_count() const {
@@ -111,8 +123,11 @@ void geoalloc::ok_pressed() {
   close_dialog();
 }
 
+// Cancel leaves alloc_changed as it was before this opening, so a list
+// confirmed by an earlier OK (or rebuilt by the Region dialog) is still
+// written.
 void geoalloc::cancel_pressed() {
-  sv.state.alloc_changed = false;
+  sv.state.alloc_changed = alloc_changed_at_opening_;
   FileListDialog::cancel_pressed();
 }
 

@@ -14,6 +14,11 @@ class geoalloc : public PathListDialog {
  public:
   geoalloc(Services& sv, FileChooser& chooser, QWidget* parent = nullptr);
 
+  // The working list was rebuilt while the dialog is open (the Region
+  // dialog's OK): the list shows it anew, with no line current, so each
+  // line is the entry it shows and Delete and Replace act on that entry.
+  void working_list_rebuilt();
+
  protected:
   void load_from_state() override;
   bool tests_pass() override;
@@ -33,6 +38,7 @@ class geoalloc : public PathListDialog {
   void lookup_pressed();
 
   QLineEdit* txtalloc_ = nullptr;
+  bool alloc_changed_at_opening_ = false;  // what Cancel puts back
 };
 
 }  // namespace cv

@@ -42,9 +42,20 @@ bool ScenarioDialog::key_pressed(int /*key*/) {
 }
 
 void ScenarioDialog::finish() {
-  if (!isVisible()) return;
+  if (!isVisible() || closing_) return;
+  closing_ = true;
   closing();
+  QDialog::done(QDialog::Accepted);
+  closing_ = false;
+  emit closed();
+}
+
+void ScenarioDialog::dismiss() {
+  if (!isVisible() || closing_) return;
+  closing_ = true;
   QDialog::done(QDialog::Rejected);
+  closing_ = false;
+  emit closed();
 }
 
 void ScenarioDialog::watch_keys() {
@@ -60,7 +71,7 @@ bool ScenarioDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ScenarioDialog::closeEvent(QCloseEvent* event) {
-  if (isVisible()) closing();
+  if (isVisible() && !closing_) cancel();
   event->accept();
 }
 

@@ -1,6 +1,7 @@
 // What the four scenario dialogs share: their life cycle as modeless
-// windows kept for the whole run (opening, closing by OK, Cancel, Escape or
-// the window's close command, keys seen anywhere in the dialog) and the
+// windows kept for the whole run (opening, closing by OK or by Cancel, which
+// Escape and the window's close command are too, keys seen anywhere in the
+// dialog) and the
 // builders of their controls (framed option button groups, lists, buttons).
 #pragma once
 
@@ -28,6 +29,11 @@ class ScenarioDialog : public QDialog {
   // Shows the dialog modeless and fills it; raises it when it is open.
   void open_dialog();
 
+ signals:
+  // The dialog has closed, by OK or by Cancel, and has committed or
+  // discarded what it edited.
+  void closed();
+
  protected:
   ScenarioDialog(Services& sv, const char* name, const char* caption, QWidget* parent);
 
@@ -43,15 +49,22 @@ class ScenarioDialog : public QDialog {
 
   // Runs the closing steps and removes the window (the object stays).
   void finish();
+  // Removes the window without the closing steps: Cancel, which commits
+  // nothing.
+  void dismiss();
   // Lets key_pressed see the keys of every control of the dialog.
   void watch_keys();
 
   bool eventFilter(QObject* watched, QEvent* event) override;
-  // The window's close command: the closing steps without any check.
+  // The window's close command is Cancel, as Escape is: it never commits
+  // values that were not checked.
   void closeEvent(QCloseEvent* event) override;
   void reject() override;
 
   Services& sv;
+
+ private:
+  bool closing_ = false;  // finish or dismiss is removing the window
 };
 
 // A push button named name.

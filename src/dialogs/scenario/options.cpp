@@ -1,5 +1,6 @@
 #include "dialogs/scenario/options.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -27,6 +28,7 @@ enum class Sets { Nothing, OptionsChanged, Stage2Flags };
 
 struct FieldRule {
   const char* name;
+  const char* label;  // the caption beside the field, which messages name it by
   bool ranged;
   double lo, hi;
   Current current;
@@ -35,17 +37,17 @@ struct FieldRule {
 };
 
 const FieldRule field_rules[] = {
-    {"fulrvp", true, 6, 16, Current::OnFocus, true, Sets::OptionsChanged},
-    {"pcoxygen", true, 0, 5, Current::OnFocus, true, Sets::OptionsChanged},
-    {"so2gas", true, 0, 0.5, Current::OnFocus, true, Sets::OptionsChanged},
-    {"so2diesel", true, 0, 0.5, Current::OnFocus, true, Sets::OptionsChanged},
-    {"cngsulfur", true, 0, 0.5, Current::OnChange, false, Sets::Nothing},
-    {"Mintemp", true, -40, 120, Current::OnFocus, true, Sets::Nothing},
-    {"Maxtemp", true, -40, 120, Current::OnChange, true, Sets::Nothing},
-    {"Avgtemp", true, -40, 120, Current::OnFocus, true, Sets::Nothing},
-    {"Stage2", true, 0, 100, Current::Never, false, Sets::Stage2Flags},
-    {"Titleone", false, 0, 0, Current::Never, false, Sets::Nothing},
-    {"Titletwo", false, 0, 0, Current::Never, false, Sets::Nothing},
+    {"fulrvp", "Fuel RVP for gas", true, 6, 16, Current::OnFocus, true, Sets::OptionsChanged},
+    {"pcoxygen", "Oxygen weight %", true, 0, 5, Current::OnFocus, true, Sets::OptionsChanged},
+    {"so2gas", "Gas Sulfur %", true, 0, 0.5, Current::OnFocus, true, Sets::OptionsChanged},
+    {"so2diesel", "Diesel Sulfur %", true, 0, 0.5, Current::OnFocus, true, Sets::OptionsChanged},
+    {"cngsulfur", "CNG/LPG Sulfur %", true, 0, 0.5, Current::OnChange, false, Sets::Nothing},
+    {"Mintemp", "Minimum temp (F)", true, -40, 120, Current::OnFocus, true, Sets::Nothing},
+    {"Maxtemp", "Maximum temp (F)", true, -40, 120, Current::OnChange, true, Sets::Nothing},
+    {"Avgtemp", "Average temp (F)", true, -40, 120, Current::OnFocus, true, Sets::Nothing},
+    {"Stage2", "Stage II Control %", true, 0, 100, Current::Never, false, Sets::Stage2Flags},
+    {"Titleone", "Title 1", false, 0, 0, Current::Never, false, Sets::Nothing},
+    {"Titletwo", "Title 2", false, 0, 0, Current::Never, false, Sets::Nothing},
 };
 
 const FieldRule* rule_for(const QObject* field) {
@@ -154,6 +156,8 @@ void Options::fill_field(QLineEdit* field, const std::string& value) {
 
 void Options::opening() {
   Scenario& s = sv.state;
+  // What Cancel puts back: the filling below counts as an edit.
+  flags_at_opening = {s.options_changed, s.stage2_changed, s.stage2_active};
   centre_window(this);
   const auto fields = option_fields();
   const auto values = option_values();
@@ -163,13 +167,15 @@ void Options::opening() {
   altitude[low ? 1 : 0]->setChecked(true);
 }
 
+// A text that fails stays in the field as typed, so it can be corrected:
+// it never becomes a value that counts as 0 and passes the next check.
 void Options::limits(QLineEdit* tbox, double i1, double i2) {
   sv.state.options_changed = true;
-  const double v = value_of(tbox);
-  if (v < i1 || v > i2) {
-    tbox->setText("****");
-    sv.host.message("Invalid " + number_text(i1) + " to " + number_text(i2), MsgKind::Plain,
-                    sv.state.app_title);
+  const FieldRule* rule = rule_for(tbox);
+  const auto problem =
+      range_problem(rule ? rule->label : "The value", from_qt(tbox->text()), i1, i2);
+  if (problem) {
+    sv.host.message(*problem, MsgKind::Plain, sv.state.app_title);
     errobj = tbox;
   } else {
     errobj = nullptr;
@@ -191,7 +197,8 @@ void Options::check_all() {
   }
   const double lo = value_of(Mintemp), hi = value_of(Maxtemp), avg = value_of(Avgtemp);
   if (lo > hi) {
-    sv.host.message("Minimum must not be greater than Maximum", MsgKind::Plain, sv.state.app_title);
+    sv.host.message("Minimum temp (F) must not be greater than Maximum temp (F)", MsgKind::Plain,
+                    sv.state.app_title);
     errobj = Maxtemp;
   } else {
     errobj = nullptr;
@@ -207,13 +214,23 @@ void Options::check_all() {
 
 void Options::recheck() {
   check_all();
-  if (!errobj) finish();
+  if (!errobj) {
+    finish();
+    return;
+  }
+  // The field to correct, its text selected to be typed over.
+  errobj->setFocus(Qt::OtherFocusReason);
+  errobj->selectAll();
 }
 
+// Cancel commits nothing and leaves the flags as they were before this
+// opening: an edit confirmed by an earlier OK stays confirmed.
 void Options::cancel() {
-  sv.state.options_changed = false;
-  sv.state.stage2_changed = false;
-  finish();
+  Scenario& s = sv.state;
+  s.options_changed = flags_at_opening.options_changed;
+  s.stage2_changed = flags_at_opening.stage2_changed;
+  s.stage2_active = flags_at_opening.stage2_active;
+  dismiss();
 }
 
 void Options::closing() {
@@ -235,10 +252,13 @@ bool Options::eventFilter(QObject* watched, QEvent* event) {
     if (rule->current == Current::OnFocus) focus = static_cast<QLineEdit*>(watched);
   } else if (rule && event->type() == QEvent::FocusOut) {
     // Only a move of the input focus inside the dialog is a leaving of the
-    // field; switching to another window is not.
+    // field; switching to another window is not. Nor is a move to OK, which
+    // checks every field itself, or to Cancel, which keeps none: the message
+    // would come twice, or for a value about to be thrown away.
     auto reason = static_cast<QFocusEvent*>(event)->reason();
+    QWidget* to = QApplication::focusWidget();
     if (rule->validated_on_leaving && isVisible() && reason != Qt::ActiveWindowFocusReason &&
-        reason != Qt::PopupFocusReason)
+        reason != Qt::PopupFocusReason && to != Command1 && to != Command2)
       check_data();
   }
   return ScenarioDialog::eventFilter(watched, event);

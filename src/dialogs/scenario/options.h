@@ -61,6 +61,11 @@ class Options : public ScenarioDialog {
   void fill_field(QLineEdit* field, const std::string& value);
   std::array<QLineEdit*, 10> option_fields() const;
   std::array<std::string*, 10> option_values() const;
+
+  // The flags as they were when the dialog opened, for Cancel.
+  struct Flags {
+    bool options_changed = false, stage2_changed = false, stage2_active = false;
+  } flags_at_opening;
 };
 
 }  // namespace cv

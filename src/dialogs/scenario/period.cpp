@@ -88,6 +88,9 @@ void Periodfrm::select(std::array<QRadioButton*, N>& group, int index,
 void Periodfrm::opening() {
   const Scenario& s = sv.state;
   cancelled = false;
+  // The selections below count as clicks and set the flag; Cancel puts back
+  // what it was.
+  period_changed_at_opening = s.period_changed;
   sv.host.log_channel().write_line("Entering Period form load");
   periodindex = static_cast<short>(s.period_type);
   ptypeindex = static_cast<short>(s.sum_type);
@@ -159,22 +162,29 @@ void Periodfrm::update_globals() {
 }
 
 bool Periodfrm::yearok() {
-  const std::string text = from_qt(Year->text());
-  const auto y = year_value(text);
-  if (y && year_in_range(*y)) return true;
-  sv.host.message(text + " is outside allowed range 1970-2050", MsgKind::Plain, sv.state.app_title);
+  const auto problem = year_problem(from_qt(Year->text()));
+  if (!problem) return true;
+  sv.host.message(*problem, MsgKind::Plain, sv.state.app_title);
   return false;
 }
 
 void Periodfrm::ok_clicked() {
-  if (!yearok()) return;
+  if (!yearok()) {
+    // The year as typed stays, selected, to be corrected.
+    Year->setFocus(Qt::OtherFocusReason);
+    Year->selectAll();
+    return;
+  }
   update_globals();
   finish();
 }
 
+// Cancel stores nothing and leaves period_changed as it was before this
+// opening (an earlier OK's edit stays confirmed).
 void Periodfrm::cancel() {
   cancelled = true;
-  finish();
+  sv.state.period_changed = period_changed_at_opening;
+  dismiss();
 }
 
 void Periodfrm::closing() {

@@ -1,6 +1,6 @@
 // The Period dialog: period type, summation type, season, month, kind of
 // day and episode year. It edits working copies (periodindex ... yearstr)
-// and writes them into the scenario when it closes without Cancel.
+// and writes them into the scenario when OK finds the year acceptable.
 #pragma once
 
 #include <array>
@@ -63,6 +63,7 @@ class Periodfrm : public ScenarioDialog {
   void aweek_click(int i);
 
   bool cancelled = false;
+  bool period_changed_at_opening = false;  // for Cancel
 };
 
 }  // namespace cv

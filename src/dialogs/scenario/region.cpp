@@ -152,6 +152,7 @@ void Region::opening() {
   Scenario& s = sv.state;
   copy_region_list(s.regions, s.regions_backup);
   s.region_level_saved = s.region_level;
+  region_changed_at_opening = s.region_changed;
   centre_window(this);
   if (s.state_regions.empty()) add_state_regions();
   // The window is filled anew at every opening.
@@ -359,27 +360,29 @@ void Region::ok_clicked() {
   finish();
 }
 
+// Cancel puts back the region, the level and region_changed as they were
+// when the dialog opened, and commits nothing: the allocation and
+// population lists are not rebuilt, so edits made to them since the last
+// OK (in the Geographic allocation dialog, say) are kept.
 void Region::cancel() {
   Scenario& s = sv.state;
-  if (!s.region_confirmed) s.region_changed = false;
+  s.region_changed = region_changed_at_opening;
   copy_region_list(s.regions_backup, s.regions);
   s.region_level = s.region_level_saved;
   copy_region_list(s.regions_backup, s.regions_work);
   s.dlg_level = s.region_level_saved;
-  // selected_states must follow the restored list: the closing below may
-  // rebuild the file lists from it.
+  // selected_states follows the restored list.
   regsel();
-  finish();
+  dismiss();
 }
 
 void Region::closing() {
   Scenario& s = sv.state;
-  if (s.region_changed) {
-    copy_region_list(s.regions_work, s.regions);
-    s.region_level = s.dlg_level;
-    pop_alloc(s, sv.host);
-  }
-  emit closed();
+  if (!s.region_changed) return;
+  copy_region_list(s.regions_work, s.regions);
+  s.region_level = s.dlg_level;
+  pop_alloc(s, sv.host);
+  emit file_lists_rebuilt();
 }
 
 bool Region::key_pressed(int key) {

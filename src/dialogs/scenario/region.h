@@ -1,7 +1,7 @@
 // The Region dialog: the region level and the chosen states or counties.
 // It edits regions_work, picks states from the state table and counties
-// from the reports database, and on closing after OK commits the list and
-// rebuilds the allocation and population file lists (pop_alloc).
+// from the reports database, and on OK commits the list and rebuilds the
+// allocation and population file lists (pop_alloc). Cancel commits nothing.
 #pragma once
 
 #include <array>
@@ -44,9 +44,9 @@ class Region : public ScenarioDialog {
   MapPanel* map = nullptr;
 
  signals:
-  // The dialog has closed (OK, Cancel, Escape or the close command), after
-  // its closing steps: the committed region may be another.
-  void closed();
+  // OK committed the region and rebuilt the allocation and population lists
+  // (working lists included) from it.
+  void file_lists_rebuilt();
 
  protected:
   void opening() override;
@@ -77,6 +77,7 @@ class Region : public ScenarioDialog {
   // click on the line already selected still counts as a click.
   int states_row_at_press = -1;
   int counties_row_at_press = -1;
+  bool region_changed_at_opening = false;  // for Cancel
   // Whether the last click on the map picked a line (a double click adds
   // only then, as a double click on a line always has its line).
   bool map_pick_found = false;

@@ -171,6 +171,7 @@ void sorces::opening() {
 void sorces::save_input_sources() {
   sources_saved = sv.state.sources;
   sources_active_saved = sv.state.sources_active;
+  sources_changed_saved = sv.state.sources_changed;
 }
 
 void sorces::restore_input_sources() {
@@ -323,13 +324,15 @@ void sorces::RemSel_click() {
   }
 }
 
-// has_sources follows the restored mode, as it follows every mode of the
-// dialog: left as the cancelled mode set it, a selection restored by Cancel
-// would not be written to an option file that has no such packet yet.
+// Cancel puts back the selection, its mode and sources_changed as they were
+// when the dialog opened. has_sources follows the restored mode, as it
+// follows every mode of the dialog: a selection restored by Cancel is still
+// written to an option file that has no such packet yet.
 void sorces::cancel() {
   restore_input_sources();
+  sv.state.sources_changed = sources_changed_saved;
   sv.state.has_sources = sv.state.sources_active;
-  finish();
+  dismiss();
 }
 
 bool sorces::key_pressed(int key) {

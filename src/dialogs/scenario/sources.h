@@ -38,6 +38,7 @@ class sorces : public ScenarioDialog {
   std::string saved_seg_code;
   std::vector<SourceRecord> sources_saved;
   bool sources_active_saved = false;
+  bool sources_changed_saved = false;  // as the dialog opened, for Cancel
 
   std::array<QRadioButton*, 14> segment{};  // 13 never shown
   std::array<QRadioButton*, 5> FUEL{};      // 3 and 4 never shown

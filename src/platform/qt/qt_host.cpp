@@ -22,6 +22,7 @@
 #include <QLockFile>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QStandardPaths>
@@ -191,6 +192,25 @@ bool QtHost::ask_yes_no(const std::string& text, const std::string& title) {
   // No is the safe answer to every question the program asks.
   box.setDefaultButton(QMessageBox::No);
   return box.exec() == QMessageBox::Yes;
+}
+
+int QtHost::ask_choice(const std::string& text, const std::string& title,
+                       const std::array<std::string, 3>& answers) {
+  const QString shown = to_qt(text);
+  QMessageBox box(QMessageBox::Warning, caption_or_default(title), shown, QMessageBox::NoButton,
+                  QApplication::activeWindow());
+  static constexpr QMessageBox::ButtonRole roles[] = {
+      QMessageBox::AcceptRole, QMessageBox::DestructiveRole, QMessageBox::RejectRole};
+  std::array<QPushButton*, 3> buttons{};
+  for (size_t i = 0; i < buttons.size(); ++i)
+    buttons[i] = box.addButton(to_qt(answers[i]), roles[i]);
+  box.setDefaultButton(buttons[0]);
+  box.setEscapeButton(buttons[2]);
+  widen_for_long_lines(box, shown);
+  box.exec();
+  for (size_t i = 0; i < buttons.size(); ++i)
+    if (box.clickedButton() == buttons[i]) return static_cast<int>(i);
+  return 2;
 }
 
 void QtHost::set_busy(bool busy) {

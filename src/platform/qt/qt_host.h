@@ -33,6 +33,8 @@ class QtHost : public Host {
 
   void message(const std::string& text, MsgKind kind, const std::string& title) override;
   bool ask_yes_no(const std::string& text, const std::string& title) override;
+  int ask_choice(const std::string& text, const std::string& title,
+                 const std::array<std::string, 3>& answers) override;
   void set_busy(bool busy) override;
   void beep() override;
   void process_events() override;

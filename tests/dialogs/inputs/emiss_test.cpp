@@ -55,11 +55,19 @@ TEST_F(EmissTest, LayoutOfFieldsCaptionsAndMenu) {
   EXPECT_EQ(text_of(d.get(), "df_emfac8"), "");
 }
 
-TEST_F(EmissTest, OpeningAndCancellingAtOnceStillMarksTheFiles) {
+TEST_F(EmissTest, CancelLeavesTheMarkAsItWasBeforeTheOpening) {
   auto before = s.emfac_files;
+  s.emfac_changed = false;
   d->open_dialog();
+  EXPECT_TRUE(s.emfac_changed);  // the filling counts as an edit
   cancel();
   EXPECT_EQ(s.emfac_files, before);
+  EXPECT_FALSE(s.emfac_changed);
+  // An OK's mark stays through a later Cancel.
+  d->open_dialog();
+  ok();
+  d->open_dialog();
+  cancel();
   EXPECT_TRUE(s.emfac_changed);
 }
 

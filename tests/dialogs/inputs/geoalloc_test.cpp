@@ -241,7 +241,7 @@ TEST_F(GeoallocTest, MisspeltLookupTableKeepsTheDialogOpenWithItsEdits) {
   EXPECT_EQ(s.alloc_files.size(), 4u);
 }
 
-TEST_F(GeoallocTest, OkSetsTheFlagEvenWithoutChangesAndCancelClearsIt) {
+TEST_F(GeoallocTest, OkSetsTheFlagEvenWithoutChangesAndCancelKeepsIt) {
   ok();
   EXPECT_TRUE(s.alloc_changed);
   EXPECT_TRUE(host.messages.empty());
@@ -251,7 +251,7 @@ TEST_F(GeoallocTest, OkSetsTheFlagEvenWithoutChangesAndCancelClearsIt) {
   click(d.get(), "cmdAddDel1");
   set_text(d.get(), "txtalloc", data("ALLOCATE/us_xref.xrf"));
   cancel();
-  EXPECT_FALSE(s.alloc_changed);
+  EXPECT_TRUE(s.alloc_changed);  // the list the earlier OK confirmed is still written
   EXPECT_EQ(s.run_files[0], data("ALLOCATE/ca_xref.xrf"));
   std::vector<std::string> committed;
   for (const auto& e : s.alloc_files.entries()) committed.push_back(e.item->allocfile);
@@ -260,6 +260,15 @@ TEST_F(GeoallocTest, OkSetsTheFlagEvenWithoutChangesAndCancelClearsIt) {
   // The next opening shows the committed list again.
   d->open_dialog();
   EXPECT_EQ(lines_of(d.get(), "lstalloc"), committed);
+}
+
+TEST_F(GeoallocTest, CancelOfAFirstOpeningLeavesTheFlagClear) {
+  s.alloc_changed = false;
+  d->open_dialog();
+  click_row(d.get(), "lstalloc", 0);
+  click(d.get(), "cmdAddDel1");
+  cancel();
+  EXPECT_FALSE(s.alloc_changed);
 }
 
 }  // namespace

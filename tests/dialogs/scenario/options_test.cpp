@@ -95,26 +95,72 @@ TEST_P(OptionsFieldTest, OkChecksTheRange) {
     ASSERT_EQ(messages().size(), 1u);
     EXPECT_EQ(messages()[0], expected);
     EXPECT_EQ(host.messages[0].title, state.app_title);
-    EXPECT_EQ(text_of(field), "****");
+    // The text as typed stays, selected, in the field that has the focus.
+    EXPECT_EQ(text_of(field), GetParam().text);
+    EXPECT_EQ(field->selectedText(), field->text());
+    EXPECT_EQ(dlg.focusWidget(), field);
     EXPECT_EQ(dlg.errobj, field);
+    EXPECT_TRUE(dlg.isVisible());
+    // OK stays refused until the text is corrected.
+    click(dlg.Command1);
+    EXPECT_EQ(messages().size(), 2u);
     EXPECT_TRUE(dlg.isVisible());
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fields, OptionsFieldTest,
-                         ::testing::Values(FieldCase{"fulrvp", "abc", "Invalid 6 to 16"},
-                                           FieldCase{"fulrvp", "16", ""},
-                                           FieldCase{"fulrvp", "5.99", "Invalid 6 to 16"},
-                                           FieldCase{"pcoxygen", " 5 ", ""},
-                                           FieldCase{"pcoxygen", "5.1", "Invalid 0 to 5"},
-                                           FieldCase{"so2gas", "", ""},
-                                           FieldCase{"so2gas", "****", ""},
-                                           FieldCase{"so2diesel", "0.51", "Invalid 0 to 0.5"},
-                                           FieldCase{"cngsulfur", "9", "Invalid 0 to 0.5"},
-                                           FieldCase{"Mintemp", "-41", "Invalid -40 to 120"},
-                                           FieldCase{"Maxtemp", "120.5", "Invalid -40 to 120"},
-                                           FieldCase{"Stage2", "100", ""},
-                                           FieldCase{"Stage2", "-1", "Invalid 0 to 100"}));
+INSTANTIATE_TEST_SUITE_P(
+    Fields, OptionsFieldTest,
+    ::testing::Values(FieldCase{"fulrvp", "abc",
+                                "Fuel RVP for gas must be a number from 6 to 16; \"abc\" "
+                                "is not a number."},
+                      FieldCase{"fulrvp", "16", ""},
+                      FieldCase{"fulrvp", "5.99",
+                                "Fuel RVP for gas must be a number from 6 to 16; 5.99 is "
+                                "outside that range."},
+                      FieldCase{"fulrvp", "",
+                                "Fuel RVP for gas must be a number from 6 to 16; the field "
+                                "is empty."},
+                      FieldCase{"pcoxygen", " 5 ", ""},
+                      FieldCase{"pcoxygen", "5.1",
+                                "Oxygen weight % must be a number from 0 to 5; 5.1 is "
+                                "outside that range."},
+                      FieldCase{"pcoxygen", "7",
+                                "Oxygen weight % must be a number from 0 to 5; 7 is outside "
+                                "that range."},
+                      FieldCase{"so2gas", "", ""},
+                      FieldCase{"so2gas", "0.9",
+                                "Gas Sulfur % must be a number from 0 to 0.5; 0.9 is "
+                                "outside that range."},
+                      // Text that is not a number never counts as 0.
+                      FieldCase{"so2gas", "****",
+                                "Gas Sulfur % must be a number from 0 to 0.5; \"****\" is "
+                                "not a number."},
+                      FieldCase{"so2gas", "0.1abc",
+                                "Gas Sulfur % must be a number from 0 to 0.5; \"0.1abc\" "
+                                "is not a number."},
+                      FieldCase{"so2gas", "5E-2", ""},
+                      FieldCase{"so2diesel", "0.51",
+                                "Diesel Sulfur % must be a number from 0 to 0.5; 0.51 is "
+                                "outside that range."},
+                      FieldCase{"cngsulfur", "9",
+                                "CNG/LPG Sulfur % must be a number from 0 to 0.5; 9 is "
+                                "outside that range."},
+                      FieldCase{"Mintemp", "-41",
+                                "Minimum temp (F) must be a number from -40 to 120; -41 is "
+                                "outside that range."},
+                      FieldCase{"Mintemp", "-50",
+                                "Minimum temp (F) must be a number from -40 to 120; -50 is "
+                                "outside that range."},
+                      FieldCase{"Maxtemp", "120.5",
+                                "Maximum temp (F) must be a number from -40 to 120; 120.5 "
+                                "is outside that range."},
+                      FieldCase{"Stage2", "100", ""},
+                      FieldCase{"Stage2", "150",
+                                "Stage II Control % must be a number from 0 to 100; 150 is "
+                                "outside that range."},
+                      FieldCase{"Stage2", "-1",
+                                "Stage II Control % must be a number from 0 to 100; -1 is "
+                                "outside that range."}));
 
 TEST_F(OptionsTest, TemperatureOrderGivesBothMessages) {
   open();
@@ -122,10 +168,13 @@ TEST_F(OptionsTest, TemperatureOrderGivesBothMessages) {
   dlg.Maxtemp->setText("40");
   dlg.Avgtemp->setText("45");
   click(dlg.Command1);
-  EXPECT_EQ(messages(), (std::vector<std::string>{"Minimum must not be greater than Maximum",
-                                                  "Average must be between Minimum and Maximum"}));
+  EXPECT_EQ(messages(),
+            (std::vector<std::string>{"Minimum temp (F) must not be greater than Maximum temp (F)",
+                                      "Average must be between Minimum and Maximum"}));
   EXPECT_TRUE(dlg.isVisible());
   EXPECT_EQ(dlg.errobj, dlg.Avgtemp);
+  EXPECT_EQ(dlg.focusWidget(), dlg.Avgtemp);
+  EXPECT_EQ(dlg.Avgtemp->selectedText(), "45");
   EXPECT_EQ(state.mintempstr, "60");
 }
 
@@ -149,9 +198,13 @@ TEST_F(OptionsTest, LeavingAValidatedFieldChecksIt) {
   EXPECT_TRUE(messages().empty());
   type_into(dlg.pcoxygen, "7");
   QTest::keyClick(dlg.pcoxygen, Qt::Key_Tab);
-  ASSERT_EQ(messages(), std::vector<std::string>{"Invalid 0 to 5"});
-  EXPECT_EQ(text_of(dlg.pcoxygen), "****");
+  ASSERT_EQ(messages(), std::vector<std::string>{
+                            "Oxygen weight % must be a number from 0 to 5; 7 is outside that "
+                            "range."});
+  EXPECT_EQ(text_of(dlg.pcoxygen), "7");
   EXPECT_TRUE(dlg.isVisible());
+  // The focus goes on as the user moved it.
+  EXPECT_NE(dlg.focusWidget(), dlg.pcoxygen);
 }
 
 TEST_F(OptionsTest, CngSulfurIsNotCheckedOnLeavingButOnOk) {
@@ -160,23 +213,40 @@ TEST_F(OptionsTest, CngSulfurIsNotCheckedOnLeavingButOnOk) {
   QTest::keyClick(dlg.cngsulfur, Qt::Key_Tab);  // into Mintemp, which checks itself when left
   EXPECT_TRUE(messages().empty());
   click(dlg.Command1);
-  EXPECT_EQ(messages(), std::vector<std::string>{"Invalid 0 to 0.5"});
-  EXPECT_EQ(text_of(dlg.cngsulfur), "****");
+  EXPECT_EQ(messages(), std::vector<std::string>{
+                            "CNG/LPG Sulfur % must be a number from 0 to 0.5; 9 is outside that "
+                            "range."});
+  EXPECT_EQ(text_of(dlg.cngsulfur), "9");
   EXPECT_TRUE(dlg.isVisible());
 }
 
-TEST_F(OptionsTest, CancelKeepsTheMembersAndClearsTheFlags) {
+TEST_F(OptionsTest, CancelKeepsTheMembersAndTheFlagsOfTheOpening) {
   state.options_changed = true;  // an earlier OK
+  state.stage2_changed = false;
   open();
   type_into(dlg.Titleone, "Changed");
   type_into(dlg.fulrvp, "12");
+  type_into(dlg.Stage2, "30");
   click(dlg.Command2);
   EXPECT_FALSE(dlg.isVisible());
   EXPECT_EQ(state.title1str, "First title");
   EXPECT_EQ(state.fulrvpstr, "9.0");
+  EXPECT_EQ(state.stage2str, "25");
+  EXPECT_TRUE(state.options_changed);  // the earlier OK's edit is still written
+  EXPECT_FALSE(state.stage2_changed);
+  EXPECT_TRUE(state.stage2_active);
+  EXPECT_EQ(shell.status_shown, 0);
+}
+
+TEST_F(OptionsTest, CancelOfAFirstOpeningLeavesEveryFlagClear) {
+  state.stage2_active = false;
+  open();
+  ASSERT_TRUE(state.options_changed);  // the filling counts as a change
+  type_into(dlg.Stage2, "30");
+  QTest::keyClick(dlg.Stage2, Qt::Key_Escape);
   EXPECT_FALSE(state.options_changed);
   EXPECT_FALSE(state.stage2_changed);
-  EXPECT_EQ(shell.status_shown, 0);
+  EXPECT_FALSE(state.stage2_active);
 }
 
 TEST_F(OptionsTest, EscapeCancels) {
@@ -188,14 +258,19 @@ TEST_F(OptionsTest, EscapeCancels) {
   EXPECT_FALSE(state.options_changed);
 }
 
-TEST_F(OptionsTest, CloseCommandKeepsEditsWithoutChecks) {
+TEST_F(OptionsTest, CloseCommandCancels) {
   open();
   dlg.fulrvp->setText("99");
+  dlg.Mintemp->setText("90");
+  dlg.Maxtemp->setText("40");
   dlg.close();
   EXPECT_FALSE(dlg.isVisible());
   EXPECT_TRUE(messages().empty());
-  EXPECT_EQ(state.fulrvpstr, "99");
-  EXPECT_EQ(shell.status_shown, 1);
+  EXPECT_EQ(state.fulrvpstr, "9.0");
+  EXPECT_EQ(state.mintempstr, "60");
+  EXPECT_EQ(state.maxtempstr, "84");
+  EXPECT_FALSE(state.options_changed);
+  EXPECT_EQ(shell.status_shown, 0);
 }
 
 TEST_F(OptionsTest, StageTwoShowsZeroWhenInactiveAndOkMakesItActive) {
@@ -317,8 +392,10 @@ TEST_F(OptionsTest, LeavingAFieldChecksTheCurrentFieldNotTheOneLeft) {
   EXPECT_TRUE(messages().empty());
   EXPECT_EQ(dlg.focus, dlg.cngsulfur);  // Maxtemp becomes current only by a change
   QTest::keyClick(dlg.Maxtemp, Qt::Key_Tab);
-  EXPECT_EQ(messages(), std::vector<std::string>{"Invalid 0 to 0.5"});
-  EXPECT_EQ(text_of(dlg.cngsulfur), "****");
+  EXPECT_EQ(messages(), std::vector<std::string>{
+                            "CNG/LPG Sulfur % must be a number from 0 to 0.5; 9 is outside that "
+                            "range."});
+  EXPECT_EQ(text_of(dlg.cngsulfur), "9");
   EXPECT_EQ(text_of(dlg.Maxtemp), "84");
 }
 
@@ -328,7 +405,9 @@ TEST_F(OptionsTest, CheckAllStopsAtTheFirstFieldOutOfRange) {
   dlg.so2diesel->setText("9");
   dlg.Mintemp->setText("100");  // above the maximum as well
   click(dlg.Command1);
-  EXPECT_EQ(messages(), std::vector<std::string>{"Invalid 0 to 5"});
+  EXPECT_EQ(messages(), std::vector<std::string>{
+                            "Oxygen weight % must be a number from 0 to 5; 9 is outside that "
+                            "range."});
   EXPECT_EQ(dlg.errobj, dlg.pcoxygen);
   EXPECT_EQ(text_of(dlg.so2diesel), "9");
   EXPECT_TRUE(dlg.isVisible());
@@ -345,7 +424,7 @@ TEST_F(OptionsTest, ClosingWithABadValueInTheFocusedFieldChecksNothing) {
   type_into(dlg.fulrvp, "99");
   dlg.close();
   EXPECT_TRUE(messages().empty());
-  EXPECT_EQ(state.fulrvpstr, "99");
+  EXPECT_EQ(state.fulrvpstr, "9.0");
 }
 
 }  // namespace

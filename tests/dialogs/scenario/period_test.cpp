@@ -98,6 +98,7 @@ TEST_F(PeriodTest, OkStoresTheChoices) {
 struct YearCase {
   const char* text;
   bool accepted;
+  const char* message = "";  // what a refused year is told
 };
 
 class PeriodYearTest : public PeriodTest, public ::testing::WithParamInterface<YearCase> {};
@@ -113,27 +114,46 @@ TEST_P(PeriodYearTest, YearRange) {
     EXPECT_EQ(state.episode_year, GetParam().text);
     EXPECT_EQ(state.period_type, 2);
   } else {
-    EXPECT_EQ(messages(), std::vector<std::string>{std::string(GetParam().text) +
-                                                   " is outside allowed range 1970-2050"});
+    EXPECT_EQ(messages(), std::vector<std::string>{GetParam().message});
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_EQ(state.episode_year, "1990");
     EXPECT_EQ(state.period_type, 0);
+    // The year as typed stays, selected, to be corrected.
+    EXPECT_EQ(text_of(dlg.Year), GetParam().text);
+    EXPECT_EQ(dlg.Year->selectedText(), dlg.Year->text());
+    EXPECT_EQ(dlg.focusWidget(), dlg.Year);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Years, PeriodYearTest,
-                         ::testing::Values(YearCase{"1969", false}, YearCase{"1970", true},
-                                           YearCase{"2050", true}, YearCase{"2051", false},
-                                           YearCase{"", false}, YearCase{"19x0", false},
-                                           YearCase{"1990.5", false}, YearCase{"99999", false},
-                                           YearCase{"-1990", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Years, PeriodYearTest,
+    ::testing::Values(YearCase{"1969", false, "1969 is outside allowed range 1970-2050"},
+                      YearCase{"1970", true}, YearCase{"2050", true},
+                      YearCase{"2051", false, "2051 is outside allowed range 1970-2050"},
+                      YearCase{"", false, "The year is empty: enter a year from 1970 to 2050"},
+                      YearCase{"19x0", false, "19x0 is not a year: enter a year from 1970 to 2050"},
+                      YearCase{"20x7", false, "20x7 is not a year: enter a year from 1970 to 2050"},
+                      YearCase{"1990.5", false,
+                               "1990.5 is not a year: enter a year from 1970 to 2050"},
+                      YearCase{"99999", false, "99999 is outside allowed range 1970-2050"},
+                      YearCase{"-1990", false, "-1990 is outside allowed range 1970-2050"}));
 
-TEST_F(PeriodTest, CancelKeepsTheStateButNotTheFlag) {
+TEST_F(PeriodTest, CancelKeepsTheStateAndTheFlagOfTheOpening) {
   open();
+  ASSERT_TRUE(state.period_changed);  // the opening's selections count as clicks
   click(dlg.thePeriod[1]);
   click(dlg.cmdCancel);
   EXPECT_FALSE(dlg.isVisible());
   EXPECT_EQ(state.period_type, 0);
+  EXPECT_FALSE(state.period_changed);
+  // After an OK, a later Cancel leaves the confirmed edit flagged.
+  open();
+  click(dlg.thePeriod[1]);
+  click(dlg.cmdOK);
+  open();
+  click(dlg.thePeriod[2]);
+  click(dlg.cmdCancel);
+  EXPECT_EQ(state.period_type, 1);
   EXPECT_TRUE(state.period_changed);
 }
 
@@ -145,15 +165,16 @@ TEST_F(PeriodTest, EscapeCancels) {
   EXPECT_EQ(state.period_type, 0);
 }
 
-TEST_F(PeriodTest, CloseCommandKeepsTheEditsWithoutTheYearCheck) {
+TEST_F(PeriodTest, CloseCommandCancels) {
   open();
   click(dlg.thePeriod[2]);
-  type_into(dlg.Year, "1800");
+  type_into(dlg.Year, "20x7");
   dlg.close();
   EXPECT_FALSE(dlg.isVisible());
   EXPECT_TRUE(messages().empty());
-  EXPECT_EQ(state.period_type, 2);
-  EXPECT_EQ(state.episode_year, "1800");
+  EXPECT_EQ(state.period_type, 0);
+  EXPECT_EQ(state.episode_year, "1990");
+  EXPECT_FALSE(state.period_changed);
 }
 
 TEST_F(PeriodTest, IndexOutsideItsGroupIsLoggedAndOpeningGoesOn) {

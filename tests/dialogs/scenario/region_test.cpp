@@ -350,24 +350,29 @@ TEST_F(RegionTest, CancelRestoresTheOpeningRegion) {
   EXPECT_TRUE(dlg.optreg[1]->isChecked());
 }
 
-TEST_F(RegionTest, CancelAfterAnEarlierOkRecommitsTheRestoredRegion) {
+TEST_F(RegionTest, CancelAfterAnEarlierOkKeepsTheConfirmedRegionAndFileLists) {
   state.region_level = 1;
   open();
   click_line(dlg.States, nevada);
   click(dlg.AddSel);
   click(dlg.Command1);
   ASSERT_EQ(files(state.pop_files), std::vector<std::string>{"Population File    : |NV.pop"});
+  // The population list edited since (as its dialog does on OK).
+  auto own = std::make_shared<AllocCls>(AllocCls{"Population file    :", "own.pop"});
+  state.pop_files.add(own, own->allocfile);
+  copy_alloc_list(state.pop_files, state.pop_files_work);
   open();
   click_line(dlg.States, california);
   click(dlg.AddSel);
   click(dlg.Command2);
   EXPECT_TRUE(state.region_changed);
   EXPECT_EQ(state.regions.size(), 1u);
-  // The file lists follow the restored region, not the cancelled edit.
-  EXPECT_EQ(files(state.pop_files), std::vector<std::string>{"Population File    : |NV.pop"});
+  // Nothing is rebuilt: the edit made after the OK stays.
+  EXPECT_EQ(files(state.pop_files), (std::vector<std::string>{"Population File    : |NV.pop",
+                                                              "Population file    :|own.pop"}));
 }
 
-TEST_F(RegionTest, CloseCommandCommitsOnlyAfterAnOk) {
+TEST_F(RegionTest, CloseCommandCancels) {
   state.region_level = 1;
   open();
   click_line(dlg.States, california);
@@ -376,6 +381,20 @@ TEST_F(RegionTest, CloseCommandCommitsOnlyAfterAnOk) {
   EXPECT_FALSE(dlg.isVisible());
   EXPECT_TRUE(state.regions.empty());
   EXPECT_FALSE(state.alloc_changed);
+  EXPECT_FALSE(state.region_changed);
+  // Also after an OK: the emptied list is not committed.
+  open();
+  click_line(dlg.States, nevada);
+  click(dlg.AddSel);
+  click(dlg.Command1);
+  open();
+  click_line(dlg.Regselect, 0);
+  click(dlg.Delsel);
+  ASSERT_TRUE(work_codes().empty());
+  dlg.close();
+  EXPECT_EQ(state.regions.size(), 1u);
+  EXPECT_EQ(work_codes(), std::vector<std::string>{"32000"});
+  EXPECT_EQ(files(state.pop_files), std::vector<std::string>{"Population File    : |NV.pop"});
 }
 
 TEST_F(RegionTest, FailingCountyQueryIsReported) {

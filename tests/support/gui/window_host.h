@@ -22,6 +22,11 @@ class WindowHost : public QtHost {
     questions.push_back(text);
     return answer;
   }
+  int ask_choice(const std::string& text, const std::string&,
+                 const std::array<std::string, 3>&) override {
+    questions.push_back(text);
+    return choice;
+  }
   bool other_copy_running() override { return false; }
   [[noreturn]] void end_process(int code) override { throw ProcessEnded{code}; }
   void process_events() override {
@@ -32,7 +37,8 @@ class WindowHost : public QtHost {
 
   std::vector<std::string> messages;
   std::vector<std::string> questions;
-  bool answer = true;  // to every question
+  bool answer = true;  // to every Yes/No question
+  int choice = 2;      // to every three-answer question: the one that changes nothing
   int events = 0;
   std::function<void()> during_events;
 };
