@@ -1,10 +1,11 @@
 #include "platform/desktop_entry.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
-#include <sys/stat.h>
 
 namespace cv {
 namespace {

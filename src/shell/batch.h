@@ -105,6 +105,7 @@ class Batch : public SmallWindow {
   void update_controls();
   void update_progress();
   void list_changed();
+  void fit_columns(bool grow_only);
   std::vector<size_t> selected_rows() const;
   std::unique_ptr<FileChooser> chooser();
   batch::ModelSetup model() const;

@@ -32,8 +32,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "[Desktop Entry]\nName=Vim\nType=Application\nExec=vim %F\nTerminal=true\n",
                   false},
         EntryCase{"BlanksAroundTheEqualsSign",
-                  "[Desktop Entry]\nType = Application\nExec = nano %F\nTerminal = true\n",
-                  false},
+                  "[Desktop Entry]\nType = Application\nExec = nano %F\nTerminal = true\n", false},
         EntryCase{"CrLfLines",
                   "[Desktop Entry]\r\nType=Application\r\nExec=vi\r\nTerminal=true\r\n", false},
         // An action's group may run in a terminal; the program itself does not.
@@ -46,8 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "# comment\n[X-Vendor]\nTerminal=false\n[Desktop Entry]\nType=Application\n"
                   "Exec=vim\nTerminal=true\n",
                   false},
-        EntryCase{"Hidden", "[Desktop Entry]\nType=Application\nExec=gedit\nHidden=true\n",
-                  false},
+        EntryCase{"Hidden", "[Desktop Entry]\nType=Application\nExec=gedit\nHidden=true\n", false},
         EntryCase{"NoCommand", "[Desktop Entry]\nType=Application\nName=Nothing\n", false},
         EntryCase{"ALink", "[Desktop Entry]\nType=Link\nURL=https://example.org/\n", false},
         EntryCase{"NoEntryGroup", "Type=Application\nExec=gedit\n", false},
