@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
+#include <QListView>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -329,6 +330,14 @@ TEST_F(WindowLayout, FileChooserColumnsAreNotCut) {
     EXPECT_GE(header->sectionSize(column), widest);
   }
   EXPECT_LE(header->length(), view->viewport()->width() + 1) << "columns run past the list";
+  // The places on the left are named whole.
+  auto* sidebar = dialog.findChild<QListView*>("sidebar");
+  ASSERT_NE(sidebar, nullptr);
+  for (int row = 0; row < sidebar->model()->rowCount(); ++row) {
+    const QModelIndex place = sidebar->model()->index(row, 0);
+    EXPECT_LE(sidebar->sizeHintForIndex(place).width(), sidebar->viewport()->width())
+        << "place \"" << place.data().toString().toStdString() << "\" cut";
+  }
 }
 
 }  // namespace
