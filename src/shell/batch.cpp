@@ -139,7 +139,14 @@ void Batch::build() {
   // that is left.
   const int widths[BatchTable::ColumnCount] = {140, 150, 150, 90, 205, 205, 75, 65, 70};
   for (int c = 0; c < BatchTable::ColumnCount; ++c) grdBatch->setColumnWidth(c, widths[c]);
-  grdBatch->horizontalHeader()->setStretchLastSection(true);
+  // How each run stands comes next to its file, where it is seen without
+  // scrolling sideways; the files it names follow, the last taking the room
+  // that is left.
+  QHeaderView* header = grdBatch->horizontalHeader();
+  for (int c : {BatchTable::State, BatchTable::Elapsed, BatchTable::Exit})
+    header->moveSection(header->visualIndex(c),
+                        header->visualIndex(BatchTable::File) + 1 + (c - BatchTable::State));
+  header->setStretchLastSection(true);
   // Measuring thousands of rows would keep the user waiting: the rows on
   // view and a few hundred more are enough to size a column.
   grdBatch->horizontalHeader()->setResizeContentsPrecision(column_sample_rows);
@@ -275,8 +282,10 @@ void Batch::add_native_files(const std::vector<std::string>& files) {
 // batch runs a column only grows, so the rows do not shift under the eye.
 void Batch::fit_columns(bool grow_only) {
   if (runs_.empty()) return;
-  for (int c = 0; c < BatchTable::ColumnCount - 1; ++c) {
-    const int wanted = std::max(grdBatch->horizontalHeader()->sectionSizeHint(c),
+  QHeaderView* header = grdBatch->horizontalHeader();
+  for (int c = 0; c < BatchTable::ColumnCount; ++c) {
+    if (header->visualIndex(c) == BatchTable::ColumnCount - 1) continue;  // takes the rest
+    const int wanted = std::max(header->sectionSizeHint(c),
                                 static_cast<QAbstractItemView*>(grdBatch)->sizeHintForColumn(c));
     if (!grow_only || wanted > grdBatch->columnWidth(c)) grdBatch->setColumnWidth(c, wanted);
   }

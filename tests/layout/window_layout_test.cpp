@@ -238,8 +238,8 @@ TEST_F(WindowLayout, SmallWindows) {
   expect_laid_out(gui->batch_window);
 }
 
-// The Batch window with a list: every column but the last, which takes the
-// room left, is as wide as its header and its rows' texts.
+// The Batch window with a list: every column but the last shown, which
+// takes the room left, is as wide as its header and its rows' texts.
 TEST_F(WindowLayout, BatchColumnsAreNotCut) {
   std::vector<std::string> files;
   for (const char* name : {"seasonal summer variant with a long name.opt", "b.opt"}) {
@@ -253,12 +253,13 @@ TEST_F(WindowLayout, BatchColumnsAreNotCut) {
   expect_laid_out(batch);
   // (sizeHintForColumn is public on the view's base.)
   QAbstractItemView* table = batch->grdBatch;
-  for (int column = 0; column + 1 < table->model()->columnCount(); ++column) {
+  QHeaderView* header = batch->grdBatch->horizontalHeader();
+  for (int column = 0; column < table->model()->columnCount(); ++column) {
+    if (header->visualIndex(column) == header->count() - 1) continue;
     SCOPED_TRACE("column " +
                  table->model()->headerData(column, Qt::Horizontal).toString().toStdString());
     EXPECT_GE(batch->grdBatch->columnWidth(column), table->sizeHintForColumn(column));
-    EXPECT_GE(batch->grdBatch->columnWidth(column),
-              batch->grdBatch->horizontalHeader()->sectionSizeHint(column));
+    EXPECT_GE(batch->grdBatch->columnWidth(column), header->sectionSizeHint(column));
   }
 }
 
