@@ -3,9 +3,9 @@
 // (Exit, the close button, Open, Recent files, the Batch window's Open in
 // main window), and the question at Save and Run when the option file was
 // changed on the disk since it was read or saved here.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <QApplication>
@@ -150,7 +150,8 @@ class GiveUpTest : public UnsavedEditsTest,
   // What each command needs before the edit: the other file in the recent
   // files, or in the Batch window's list.
   void prepare(GiveUp command, const std::string& other) {
-    if (command == GiveUp::RecentFile) gui->settings().add_recent_file(QString::fromStdString(other));
+    if (command == GiveUp::RecentFile)
+      gui->settings().add_recent_file(QString::fromStdString(other));
     if (command == GiveUp::BatchOpen) {
       window().set_chooser_factory([other](QWidget*) -> std::unique_ptr<FileChooser> {
         auto chooser = std::make_unique<ScriptedChooser>();
@@ -255,9 +256,8 @@ TEST_P(ChangedOnDiskTest, SaveAndRunAskWhetherToSaveAnywayReloadOrCancel) {
   edit_title("MINE");
   // Another program rewrites the file: a line of its own packet and a line
   // of a packet changed here.
-  const std::string theirs =
-      replaced(replaced(option_bytes(), "kept as it is", "changed by them"), "SECOND TITLE",
-               "THEIR SECOND TITLE");
+  const std::string theirs = replaced(replaced(option_bytes(), "kept as it is", "changed by them"),
+                                      "SECOND TITLE", "THEIR SECOND TITLE");
   write_file(env.opt_path, theirs);
   host.choices = {answer};
 
