@@ -234,8 +234,8 @@ TEST(JetLookupKeys, TheLoadedCopyOfATableIsIndexedOnItsKey) {
   EXPECT_EQ(plan->field("detail").rfind("SEARCH", 0), 0u) << plan->field("detail");
   // Every customer has a code of its own: one code finds one row, with no
   // pass to make the rows distinct.
-  plan = db->query(
-      "EXPLAIN QUERY PLAN SELECT DISTINCT City FROM Customers WHERE CustomerID = ?", {"ALFKI"});
+  plan = db->query("EXPLAIN QUERY PLAN SELECT DISTINCT City FROM Customers WHERE CustomerID = ?",
+                   {"ALFKI"});
   EXPECT_EQ(plan->record_count(), 1);
   // A table not keyed is loaded as it was.
   plan = db->query("EXPLAIN QUERY PLAN SELECT OrderID FROM Orders WHERE ShipCity = ?", {"Graz"});
