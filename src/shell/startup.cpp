@@ -77,6 +77,7 @@ void CVGui::run_startup_steps() {
   update_program_items();
   // The option file is read before the window appears, so that the window
   // comes up with it read and without the busy pointer of a long read.
+  baseline_ = edit_baseline(s_);
   update_caption();
   s_.opt_dir = s_.model_dir;
   read_option_files(current_file());
