@@ -281,8 +281,7 @@ void CVGui::check_file_on_disk() {
   if (!now.readable || now == baseline_print_) return;
   const int answer = host_.ask_choice(
       cv::lower(s_.opt_file) +
-          " has been changed on the disk since it was read or last saved here, by another "
-          "program or another copy of this one.\n\n"
+          " has been changed on the disk since it was read or last saved here.\n\n"
           "Save anyway: the packets changed here replace theirs; the rest of the file is kept as "
           "it is now.\nReload: read the file as it is now; the changes made here are lost.\n"
           "Cancel: save nothing.",
