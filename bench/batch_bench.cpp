@@ -12,7 +12,9 @@
 //    (CVGUI_TEST_SLURM_CONF, scripts/slurm-cluster); skipped without one.
 //  * WindowLatency: the Batch window with 1,000 rows while they run (the
 //    demo model, 8 at once): how late a 5 ms timer fires, which is how long
-//    a user's click or key waits. Goal: under 50 ms.
+//    a user's click or key waits. Goal: under 50 ms. Also the runs' wall
+//    time over the ideal 1,000 x 0.02 s / 8 = 2.5 s: the window starts the
+//    next run as soon as one ends, not at its next update.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -295,7 +297,7 @@ void WindowLatency(benchmark::State& state) {
   Services sv{s, host, *db, shell};
 
   std::vector<double> late_ms;
-  double add_ms = 0, run_s = 0;
+  double add_ms = 0, run_s = 0, runs_s = 0;
   Settings settings(demo);
   for (auto _ : state) {
     Batch window(sv, settings, nullptr, nullptr);
@@ -317,9 +319,11 @@ void WindowLatency(benchmark::State& state) {
       break;
     }
     since.restart();  // the up-front read of run() is not what the probe measures
+    const auto runs_t0 = Steady::now();
     probe.start();
     while (window.running()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     run_s = seconds_since(t0);
+    runs_s = seconds_since(runs_t0);
     probe.stop();
   }
   ::unsetenv("CV_DEMO_MODEL_SECONDS");
@@ -330,6 +334,8 @@ void WindowLatency(benchmark::State& state) {
   state.counters["late_ms_max"] = late_ms.back();
   state.counters["add_1000_ms"] = add_ms;
   state.counters["batch_s"] = run_s;
+  // The runs after the up-front read, over the ideal 1,000 x 0.02 s / 8.
+  state.counters["runs_x_ideal"] = runs_s / (1000 * 0.02 / 8);
 }
 BENCHMARK(WindowLatency)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
