@@ -44,6 +44,7 @@
 #include "state/scenario.h"
 #include "state/services.h"
 #include "support/demo_layout.h"
+#include "support/sample_option_lines.h"
 #include "support/scratch_dir.h"
 
 extern char** environ;
@@ -99,14 +100,8 @@ struct Workbench {
     for (size_t i = 0; i < n; ++i) {
       std::string name = "run" + std::to_string(i);
       files.push_back(dir + "/" + name + ".opt");
-      std::ofstream(files.back(), std::ios::binary)
-          << "/OPTIONS/\r\nTitle 1            : " << name
-          << "\r\n/END/\r\n/PERIOD/\r\nPeriod type        : Annual\r\nSummation type     : "
-             "Typical day\r\nYear of episode    : 2026\r\nSeason of year     : \r\nMonth of "
-             "year      : \r\nWeekday or weekend : Weekday\r\n/END/\r\n/REGION/\r\nRegion "
-             "Level       : US TOTAL\r\n/END/\r\n/ALLOC FILES/\r\n/END/\r\n/POP FILES/\r\n/END/\r\n"
-             "/EMFAC FILES/\r\n/END/\r\n/RUNFILES/\r\nMESSAGE            : outputs\\"
-          << name << ".msg\r\nOUTPUT DATA        : outputs\\" << name << ".out\r\n/END/\r\n";
+      std::ofstream(files.back(), std::ios::binary) << cv::test::batch_option_text(
+          name, "outputs\\" + name + ".msg", "outputs\\" + name + ".out");
     }
     // The reports database the reader opens for the region: an empty one.
     scratch.make_dir("model/reports");
