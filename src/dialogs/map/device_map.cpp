@@ -41,10 +41,7 @@ void finish(DeviceLines& lines) {
 }  // namespace
 
 DeviceMap::DeviceMap(const UsMap& map, const QTransform& t)
-    : map_(map),
-      t_(t),
-      counties_(map.counties().size()),
-      states_(map.states().size()) {}
+    : map_(map), t_(t), counties_(map.counties().size()), states_(map.states().size()) {}
 
 DeviceMap::~DeviceMap() = default;
 

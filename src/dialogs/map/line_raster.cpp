@@ -93,8 +93,7 @@ void LineRaster::segment(float x0, float y0, float x1, float y1, QRgb colour) {
 
 void LineRaster::polyline(const MapPoint* points, size_t n, QRgb colour, float dx, float dy) {
   for (size_t i = 1; i < n; ++i)
-    segment(points[i - 1].x + dx, points[i - 1].y + dy, points[i].x + dx, points[i].y + dy,
-            colour);
+    segment(points[i - 1].x + dx, points[i - 1].y + dy, points[i].x + dx, points[i].y + dy, colour);
 }
 
 }  // namespace cv

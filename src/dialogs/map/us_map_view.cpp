@@ -109,6 +109,15 @@ Fills fills_of(const MapDrawing& d, const RegionPaint& plan) {
   return f;
 }
 
+// Whether two plans draw the same picture (the names of what cannot be
+// drawn aside).
+bool same_drawing(const RegionPaint& a, const RegionPaint& b) {
+  return a.nation == b.nation && a.states == b.states && a.counties == b.counties &&
+         a.outlined_states == b.outlined_states && a.edge_lines == b.edge_lines &&
+         a.held_lines == b.held_lines && a.inner_lines == b.inner_lines &&
+         a.plain_lines == b.plain_lines;
+}
+
 // The plane's lines mapped into device pixels as painter paths (for the
 // hover and the SVG drawing), points closer than a fraction of a pixel to
 // the last one kept left out.
@@ -327,13 +336,13 @@ void UsMapView::showEvent(QShowEvent* event) {
   MapSource::instance().request();
   // A region given while hidden is planned once the window's first frame
   // is out: that frame shows the map without it.
-  if (plan_stale_) post_plan();
+  if (plan_pending()) post_plan();
   QWidget::showEvent(event);
 }
 
 void UsMapView::changeEvent(QEvent* event) {
   if (event->type() == QEvent::PaletteChange) {
-    scene_stale_ = true;
+    forget_scenes();
     update();
   }
   QWidget::changeEvent(event);
@@ -373,7 +382,7 @@ void UsMapView::post_plan() {
       this,
       [this] {
         plan_posted_ = false;
-        if (plan_stale_) make_plan();
+        if (plan_pending()) make_plan();
         update();
       },
       Qt::QueuedConnection);
@@ -521,18 +530,44 @@ void UsMapView::compose() {
   const qreal dpr = devicePixelRatioF();
   const QSize pixels = (QSizeF(size()) * dpr).toSize();
   const QTransform t = fit(QRectF(rect())) * QTransform::fromScale(dpr, dpr);
-  if (!device_ || device_->transform() != t || &device_->map() != &drawing_->map)
+  if (!device_ || device_->transform() != t || &device_->map() != &drawing_->map) {
     device_ = std::make_unique<DeviceMap>(drawing_->map, t);
-  if (scene_.size() != pixels) scene_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    forget_scenes();
+  }
+  const MapColours colours = MapColours::for_palette(palette());
+  // The map without its region stands in on the screen until the region is
+  // planned (drawn once for the size and colours); a picture taken of a
+  // hidden map has its region.
+  const bool bare = plan_stale_ && plan_posted_ && isVisible();
+  if (!bare) current_plan();
+  if (bare) {
+    if (bare_.size() != pixels) {
+      if (!bare_plan_)
+        bare_plan_ = std::make_unique<RegionPaint>(region_paint(drawing_->map, 2, RegionList{}));
+      bare_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+      draw_scene(bare_, *drawing_, *device_, *bare_plan_, dpr, colours);
+      bare_.setDevicePixelRatio(dpr);
+    }
+    scene_ = bare_;
+    scene_plan_.reset();
+    return;
+  }
+  scene_stale_ = false;
+  // A region drawn the same as the one drawn last (a dialog opened again
+  // on the same selection) keeps its picture.
+  if (scene_plan_ && same_drawing(*scene_plan_, plan_) && scene_.size() == pixels) return;
+  if (scene_.size() != pixels || !scene_.isDetached())  // not the bare map's
+    scene_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
   scene_.setDevicePixelRatio(1);
-  const bool bare = plan_stale_;
-  if (bare && !bare_plan_)
-    bare_plan_ = std::make_unique<RegionPaint>(region_paint(drawing_->map, 2, RegionList{}));
-  draw_scene(scene_, *drawing_, *device_, bare ? *bare_plan_ : plan_, dpr,
-             MapColours::for_palette(palette()));
+  draw_scene(scene_, *drawing_, *device_, plan_, dpr, colours);
   scene_.setDevicePixelRatio(dpr);
-  // The map without its region stands in until the region is planned.
-  scene_stale_ = bare;
+  scene_plan_ = std::make_unique<RegionPaint>(plan_);
+}
+
+void UsMapView::forget_scenes() {
+  bare_ = QImage();
+  scene_plan_.reset();
+  scene_stale_ = true;
 }
 
 void UsMapView::paintEvent(QPaintEvent*) {
@@ -546,7 +581,7 @@ void UsMapView::paintEvent(QPaintEvent*) {
                error.isEmpty() ? QStringLiteral("Loading the map...") : QStringLiteral("No map"));
     return;
   }
-  if (plan_stale_) post_plan();
+  if (plan_pending() && isVisible()) post_plan();
   const qreal dpr = devicePixelRatioF();
   if (scene_stale_ || scene_.size() != (QSizeF(size()) * dpr).toSize()) compose();
   p.drawImage(0, 0, scene_);

@@ -115,6 +115,8 @@ class UsMapView : public QWidget {
   const RegionPaint& current_plan() const;
   // Draws the map without the hover into scene_ at the widget's size.
   void compose();
+  // Drops the pictures kept for a size or colours no longer shown.
+  void forget_scenes();
   void set_hover(QPointF widget_point);
   // The outline under a point at the current level: a county at the
   // county levels, else a state; -1 for none.
@@ -141,6 +143,10 @@ class UsMapView : public QWidget {
   // do not change with the region or the colours).
   QImage scene_;
   std::unique_ptr<DeviceMap> device_;
+  // What scene_ was drawn for (none while it shows the bare map), and the
+  // map without a region at the size and colours shown.
+  std::unique_ptr<RegionPaint> scene_plan_;
+  QImage bare_;
   bool scene_stale_ = true;
   int hover_index_ = -1;
   bool hover_county_ = false;

@@ -42,7 +42,7 @@ TEST(LineRaster, ALineThroughPixelCentresColoursOneRowFromItsStart) {
 TEST(LineRaster, ALineBetweenTwoRowsIsSharedByThemAndSteepLinesByColumns) {
   QImage img = blank();
   LineRaster raster(img);
-  raster.segment(1, 3.0f, 9, 3.0f, black);     // on the border of rows 2 and 3
+  raster.segment(1, 3.0f, 9, 3.0f, black);       // on the border of rows 2 and 3
   raster.segment(14.75f, 1, 14.75f, 11, black);  // a quarter into column 15
   for (int x = 1; x < 9; ++x) {
     EXPECT_NEAR(ink(img, x, 2), 128, 1) << x;

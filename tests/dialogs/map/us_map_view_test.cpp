@@ -165,25 +165,30 @@ TEST_F(MapViewTest, ResizePaletteAndRegionChangesAreDrawnAnew) {
 
 // A region given while the map is hidden (a dialog filled before it opens)
 // is drawn and named on the line once the map is shown, without anything
-// asking for it; the last of several regions given is the one drawn.
+// asking for it; the last of several regions given is the one drawn, and a
+// picture taken of the hidden map has it too.
 TEST_F(MapViewTest, ARegionGivenWhileHiddenIsDrawnOnceShown) {
+  const MapColours colours = MapColours::for_palette(view().palette());
+  auto selected_in = [&](const QImage& shot, const std::string& code) {
+    const QColor px = shot.pixelColor(centre_of(code));
+    return px == colours.fill || px == colours.hatch;
+  };
   panel.hide();
   panel.show_region(1, list_of({nevada}));
   panel.show_region(2, list_of({los_angeles, shannon}));
+  const QImage hidden = view().grab().toImage();
+  EXPECT_TRUE(selected_in(hidden, "06037"));
+  EXPECT_FALSE(selected_in(hidden, "32003"));
+
   panel.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
   QApplication::processEvents();
   EXPECT_EQ(panel.note->text().toStdString(),
             "1 selected county is not on the map: Shannon County SD (46113)");
-  const QImage shot = view().grab().toImage();
-  const MapColours colours = MapColours::for_palette(view().palette());
-  auto selected = [&](const std::string& code) {
-    const QColor px = shot.pixelColor(centre_of(code));
-    return px == colours.fill || px == colours.hatch;
-  };
-  EXPECT_TRUE(selected("06037"));
-  EXPECT_FALSE(selected("32003"));
-  EXPECT_FALSE(selected("06059"));
+  const QImage shown = view().grab().toImage();
+  EXPECT_TRUE(selected_in(shown, "06037"));
+  EXPECT_FALSE(selected_in(shown, "32003"));
+  EXPECT_FALSE(selected_in(shown, "06059"));
 }
 
 TEST(MapColours, DarkDesktopsGetTheirOwnColours) {
