@@ -388,16 +388,22 @@ void Viewer::showEvent(QShowEvent* event) {
   }
 }
 
+// Watches the file as it is now, and its folder. The file's watch is set up
+// anew each time: a watch follows the file it was set on, so after the file
+// was replaced by a rename the old watch would go on watching the old one.
 void Viewer::watch() {
   const QString file = QString::fromStdString(index_.path());
   const QString dir = QFileInfo(file).absolutePath();
-  if (!watcher_->files().contains(file) && QFileInfo::exists(file)) watcher_->addPath(file);
+  if (watcher_->files().contains(file)) watcher_->removePath(file);
+  if (QFileInfo::exists(file)) watcher_->addPath(file);
   if (!watcher_->directories().contains(dir)) watcher_->addPath(dir);
 }
 
 void Viewer::reload() {
-  index_.load();
+  // Watch first, then read: a change made after the read began is then
+  // always signalled, and one made before it is in what is read.
   watch();
+  index_.load();
   show_progress();
   if (!loaded()) poll_timer_->start();
 }
