@@ -360,10 +360,15 @@ Viewer::Viewer(const std::string& native_path, QWidget* parent)
   connect(reload_timer_, &QTimer::timeout, this, [this] { reload(); });
 
   watcher_ = new QFileSystemWatcher(this);
-  connect(watcher_, &QFileSystemWatcher::fileChanged, this, [this] { reload_timer_->start(); });
+  // Changes are gathered for a quarter of a second and read together. The
+  // first change starts the wait and later ones do not prolong it, so a file
+  // the model writes to without pause is still shown as it grows.
+  const auto changed = [this] {
+    if (!reload_timer_->isActive()) reload_timer_->start();
+  };
+  connect(watcher_, &QFileSystemWatcher::fileChanged, this, changed);
   // A file replaced by a rename is a new file: the directory shows it.
-  connect(watcher_, &QFileSystemWatcher::directoryChanged, this,
-          [this] { reload_timer_->start(); });
+  connect(watcher_, &QFileSystemWatcher::directoryChanged, this, changed);
 
   const QFontMetrics fm(text->font());
   resize(fm.horizontalAdvance(QLatin1Char('M')) * 100 + 40, fm.lineSpacing() * 32 + 80);

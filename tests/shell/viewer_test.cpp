@@ -206,6 +206,26 @@ TEST_F(ViewerTest, FileReplacedByANewOneIsShownAnew) {
   ASSERT_TRUE(wait_shows(*v, {"rewritten one", "rewritten two", "rewritten three"}));
 }
 
+TEST_F(ViewerTest, AFileWrittenWithoutPauseIsShownWhileItGrows) {
+  auto v = open("");
+  // The model adds a line every 20 ms, far more often than the viewer reads.
+  std::FILE* f = std::fopen(path.c_str(), "ab");
+  ASSERT_TRUE(f);
+  int written = 0;
+  QTimer writer;
+  QObject::connect(&writer, &QTimer::timeout, [&] {
+    std::fprintf(f, "line %d\r\n", ++written);
+    std::fflush(f);
+    if (written == 1500) writer.stop();
+  });
+  writer.start(20);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return v->text->line_count() >= 5; }, 60000));
+  EXPECT_TRUE(writer.isActive()) << "the lines were shown only once the writing stopped";
+  EXPECT_EQ(line_text(*v, 0), "line 1");
+  writer.stop();
+  std::fclose(f);
+}
+
 TEST_F(ViewerTest, CtrlFOpensTheFindBarAndEnterFindsTheNextMatch) {
   auto v = open("alpha\r\nbeta match\r\ngamma\r\nmatch delta\r\n");
   EXPECT_FALSE(v->find_bar->isVisible());
