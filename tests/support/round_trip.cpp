@@ -103,9 +103,20 @@ std::string first_difference(const std::string& a, const std::string& b) {
   }
 }
 
-std::string first_new_message(const RecordingHost& before, const RecordingHost& after) {
-  std::vector<std::string> known = before.message_texts();
-  for (const std::string& m : after.message_texts())
+// The messages of a read with the name of the file read (its path first)
+// put as FILE, since the two reads name two files.
+std::vector<std::string> messages_of(const Reading& r) {
+  const std::string path = r.s.opt_dir + "/" + r.s.opt_file;
+  std::vector<std::string> texts = r.host.message_texts();
+  for (std::string& t : texts)
+    for (const std::string& name : {path, r.s.opt_file})
+      for (size_t at; (at = t.find(name)) != std::string::npos;) t.replace(at, name.size(), "FILE");
+  return texts;
+}
+
+std::string first_new_message(const Reading& before, const Reading& after) {
+  std::vector<std::string> known = messages_of(before);
+  for (const std::string& m : messages_of(after))
     if (std::find(known.begin(), known.end(), m) == known.end()) return m;
   return "";
 }
@@ -128,7 +139,7 @@ RoundTripResult check_round_trip(const std::string& dir, const std::string& file
 
   Reading second(dir, "saved1.opt", case_insensitive, lookups);
   if (!second.accepted) return fault(result, "the saved file is not read back whole");
-  if (std::string m = first_new_message(first.host, second.host); !m.empty())
+  if (std::string m = first_new_message(first, second); !m.empty())
     return fault(result, "reading the saved file gives a new message: " + m);
   if (std::string f = second.save("saved2.opt"); !f.empty()) return fault(result, f);
   as_written(first.s);
