@@ -11,7 +11,7 @@
 #include "base/errors.h"
 #include "base/text.h"
 #include "platform/fs.h"
-#include "shell/config.h"
+#include "state/config.h"
 #include "support/fuzz_support.h"
 
 using cv::fuzz::check;

@@ -12,6 +12,7 @@
 #include "platform/fs.h"
 #include "platform/line_io.h"
 #include "platform/replace_file.h"
+#include "state/config.h"
 
 namespace cv::batch {
 namespace {
@@ -101,11 +102,6 @@ const Column columns[] = {
     {"log_file", [](const Run& r) { return r.log_file; }},
 };
 
-std::string config_value(const std::string& line) {
-  size_t end = line.find_first_of("\t ");
-  return end == std::string::npos ? line : line.substr(0, end);
-}
-
 }  // namespace
 
 std::string local_time_text(Clock::time_point t) {
@@ -175,18 +171,16 @@ void write_results(const std::string& file, const std::vector<Run>& runs) {
 }
 
 ModelSetup read_model_setup(const std::string& ini_file) {
-  std::istringstream lines(read_text(ini_file));
-  std::string values[4];
-  for (std::string& v : values) {
-    std::string line;
-    if (!std::getline(lines, line)) break;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    v = config_value(line);
+  ConfigValues config;
+  try {
+    config = read_config(ini_file);
+  } catch (const HostError& e) {
+    throw BatchFileError("cannot read " + ini_file + ": " + e.text());
   }
   ModelSetup m;
-  m.model_dir = values[0];
-  m.model_exe = values[1];
-  m.data_dir = values[3];
+  m.model_dir = config.model_dir;
+  m.model_exe = config.model_exe;
+  m.data_dir = config.data_dir;
   if (m.model_dir.empty() || m.model_exe.empty())
     throw BatchFileError(ini_file + " names no model directory and model executable");
   return m;

@@ -34,7 +34,6 @@
 #include "platform/qt/window_placement.h"
 #include "shell/about.h"
 #include "shell/batch.h"
-#include "shell/config.h"
 #include "shell/current.h"
 #include "shell/frmdiag.h"
 #include "shell/help_window.h"
@@ -45,6 +44,7 @@
 #include "shell/shell_paths.h"
 #include "shell/status_text.h"
 #include "shell/viewer.h"
+#include "state/config.h"
 #include "state/option_reader.h"
 #include "state/scenario.h"
 
@@ -127,6 +127,7 @@ CVGui::CVGui(Scenario& state, Host& host, ReportsDb& db, FileChooser& maindlg, Q
   build_controls();
   build_menus();
   connect_dialogs();
+  baseline_ = edit_baseline(s_);
 }
 
 void CVGui::build_controls() {
@@ -215,7 +216,7 @@ void CVGui::build_menus() {
   connect(MnuFiles[0], &QAction::triggered, this, [this] { file_open(); });
   connect(MnuFiles[1], &QAction::triggered, this, [this] { file_save(); });
   connect(MnuFiles[2], &QAction::triggered, this, [this] { file_save_as(); });
-  connect(MnuExit, &QAction::triggered, this, [this] { Fini(); });
+  connect(MnuExit, &QAction::triggered, this, [this] { file_exit(); });
 
   QMenu* scenario = add_menu(bar, "MenuScenario", "&Scenario");
   add_group(scenario, "MnuScen", scenario_captions, MnuScen);
@@ -305,6 +306,7 @@ void CVGui::open_recent(const QString& native_file) {
     fill_recent_menu();
     return;
   }
+  if (!unsaved_edits_settled()) return;
   bool read = false;
   const bool done = file_command(0, [this, native_file, &read] {
     const std::string chosen = path_text(native_file.toStdString());
@@ -320,7 +322,8 @@ void CVGui::Fini() {
 }
 
 void CVGui::update_caption() {
-  setWindowTitle(to_qt(main_caption(s_.opt_file)));
+  // The desktop's mark of unsaved changes: a "*" before the caption.
+  setWindowTitle(to_qt((modified() ? "*" : "") + main_caption(s_.opt_file)));
 }
 
 void CVGui::show_status() {
@@ -360,7 +363,7 @@ void CVGui::keyPressEvent(QKeyEvent* event) {
 
 void CVGui::closeEvent(QCloseEvent* event) {
   event->ignore();
-  Fini();
+  file_exit();
 }
 
 void CVGui::toggle_diagnostics() {
@@ -491,7 +494,7 @@ void CVGui::open_diag() {
 
 void CVGui::open_batch(BatchStart start) {
   MakeChooser make = make_chooser_;
-  show_small_window(batch_window, this, sv_, make, [this](const std::string& native) {
+  show_small_window(batch_window, this, sv_, settings(), make, [this](const std::string& native) {
     open_recent(QString::fromStdString(native));
   });
   if (!batch_window) return;

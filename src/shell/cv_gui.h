@@ -11,7 +11,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/file_stamp.h"
 #include "shell/model_run.h"
+#include "state/edited_values.h"
 #include "state/option_reader.h"
 #include "state/option_writer.h"
 #include "state/services.h"
@@ -65,8 +67,19 @@ class CVGui : public QMainWindow, public ShellHooks, public RunObserver {
   // first pick is thrown as HostError; a file that cannot be opened leaves
   // the current file as it was. True when the file now current was read.
   bool select_option_file();
-  // The caption names the current option file; set after every read and save.
+  // The caption names the current option file, with a "*" before it while
+  // the scenario holds edits that are not saved; set after every read and
+  // save and whenever a dialog closes.
   void update_caption();
+  // Whether the scenario holds edits since the current file was read or
+  // last saved: a change flag set since then, or values a save would write
+  // that differ from those read or saved.
+  bool modified() const;
+  // Before the scenario is given up (Exit, the close button, Open, Recent
+  // files): when it is modified, asks Save / Discard / Cancel. True when the
+  // command may go on: nothing to keep, saved, or discarded. A Cancel, or a
+  // Save that failed or was cancelled, gives false.
+  bool unsaved_edits_settled();
 
   // ShellHooks
   void show_status() override;
@@ -75,6 +88,9 @@ class CVGui : public QMainWindow, public ShellHooks, public RunObserver {
   void file_open();
   void file_save();
   void file_save_as();
+  // File > Exit and the window's close button: after unsaved edits are
+  // settled, the orderly end.
+  void file_exit();
   // The small windows of the Help and Batch menus.
   void open_about();
   void open_current();
@@ -234,6 +250,14 @@ class CVGui : public QMainWindow, public ShellHooks, public RunObserver {
   // the target once the writer reports success.
   void write_through_temp(const std::string& dir, const std::string& name);
   void restore_program_dir();
+  // The scenario and the current file's content become what later edits
+  // and later changes on the disk are told from (after a read or a save).
+  void mark_unmodified();
+  // Before a save into the current file: when its content is no longer what
+  // was read or last saved here, asks whether to save anyway, reload it, or
+  // cancel. Reload and Cancel throw HostError(dialog_cancelled): nothing is
+  // saved.
+  void check_file_on_disk();
   // The chooser of the maps' Save commands.
   std::unique_ptr<FileChooser> map_chooser(QWidget* parent) const;
 
@@ -252,6 +276,12 @@ class CVGui : public QMainWindow, public ShellHooks, public RunObserver {
   std::unique_ptr<AdvancedDialogs> advanced_dlgs_;
   std::map<std::string, QPointer<Viewer>> viewers_;
   std::unique_ptr<Settings> settings_;
+
+  // The scenario as last read or saved, and the content of the file it was
+  // read from or saved into (native path).
+  EditBaseline baseline_;
+  std::string baseline_file_;
+  ContentPrint baseline_print_;
 
   long long run_pid_ = 0;
   bool run_stopped_ = false;

@@ -18,9 +18,19 @@
 namespace cv {
 namespace {
 
+// The caption's modified mark follows every closing of a dialog, which has
+// then committed or discarded its values.
 template <class Dialog>
-void open_kept(std::unique_ptr<Dialog>& dialog, Services& sv, QWidget* parent) {
-  if (!dialog) dialog = std::make_unique<Dialog>(sv, parent);
+void follow_closing(Dialog* dialog, CVGui* window) {
+  QObject::connect(dialog, &Dialog::closed, window, &CVGui::update_caption, Qt::UniqueConnection);
+}
+
+template <class Dialog>
+void open_kept(std::unique_ptr<Dialog>& dialog, Services& sv, CVGui* parent) {
+  if (!dialog) {
+    dialog = std::make_unique<Dialog>(sv, parent);
+    follow_closing(dialog.get(), parent);
+  }
   dialog->open_dialog();
 }
 
@@ -60,6 +70,7 @@ void CVGui::make_region_dialog() {
   region_dlg_->map->view->set_chooser_factory(
       [this](QWidget* parent) { return map_chooser(parent); });
   connect(region_dlg_.get(), &Region::closed, this, [this] { show_region_map(); });
+  follow_closing(region_dlg_.get(), this);
   connect(region_dlg_.get(), &Region::file_lists_rebuilt, this, [this] {
     if (advanced_dlgs_) advanced_dlgs_->working_lists_rebuilt();
   });
@@ -75,6 +86,7 @@ void CVGui::open_advanced_dialog(int element) {
     advanced_dlgs_ = std::make_unique<AdvancedDialogs>(sv_, make, this);
   }
   advanced_dlgs_->open(element);
+  if (FileListDialog* dialog = advanced_dlgs_->dialog(element)) follow_closing(dialog, this);
 }
 
 }  // namespace cv

@@ -7,9 +7,9 @@
 #include "platform/fs.h"
 #include "platform/host.h"
 #include "platform/replace_file.h"
-#include "shell/config.h"
 #include "shell/cv_gui.h"
 #include "shell/shell_paths.h"
+#include "state/config.h"
 #include "state/option_reader.h"
 #include "state/option_writer.h"
 #include "state/scenario.h"
@@ -35,6 +35,41 @@ std::string result_folder(const std::string& dir) {
   return native ? join_path(dir, path_text(file_part(*native))) : outputs;
 }
 
+// What Save as changes in the state before it writes the new file.
+struct SaveAsNames {
+  std::string out_opt_file, out_opt_dir;
+  std::string msg_file_dir, msg_file_name, out_data_dir, out_data_name;
+  std::string message_run_file, output_run_file;
+};
+
+SaveAsNames save_as_names(const Scenario& s) {
+  return {s.out_opt_file,
+          s.out_opt_dir,
+          s.msg_file_dir,
+          s.msg_file_name,
+          s.out_data_dir,
+          s.out_data_name,
+          s.run_files[run_file::message],
+          s.run_files[run_file::output_data]};
+}
+
+void restore_save_as_names(Scenario& s, const SaveAsNames& n) {
+  s.out_opt_file = n.out_opt_file;
+  s.out_opt_dir = n.out_opt_dir;
+  s.msg_file_dir = n.msg_file_dir;
+  s.msg_file_name = n.msg_file_name;
+  s.out_data_dir = n.out_data_dir;
+  s.out_data_name = n.out_data_name;
+  s.run_files[run_file::message] = n.message_run_file;
+  s.run_files[run_file::output_data] = n.output_run_file;
+}
+
+// The native path of the file a path text names, "" when it names none.
+std::string native_or_empty(const std::string& path_text) {
+  auto native = native_path(path_text);
+  return native ? *native : std::string();
+}
+
 }  // namespace
 
 WriteResult CVGui::write_option(FileReplacement& out) {
@@ -55,7 +90,10 @@ bool CVGui::file_command(int step, const std::function<void()>& command) {
     command();
   } catch (const HostError& e) {
     host_.log_channel().write_line("Cancelled error  " + std::to_string(step) + " ");
-    host_.message("Error: Cannot save file: " + e.text(), MsgKind::Plain, "");
+    // A cancel (of a chooser or a question) is the user's choice, no failure
+    // to report: the log keeps it.
+    if (e.number() != err::dialog_cancelled)
+      host_.message("Error: Cannot save file: " + e.text(), MsgKind::Plain, "");
     done = false;
   }
   restore_program_dir();
@@ -63,6 +101,7 @@ bool CVGui::file_command(int step, const std::function<void()>& command) {
 }
 
 void CVGui::file_open() {
+  if (!unsaved_edits_settled()) return;
   bool read = false;
   if (file_command(0, [this, &read] { read = select_option_file(); }) && read)
     remember_option_file();
@@ -94,10 +133,18 @@ void CVGui::file_save_as() {
       Update_DefaultOption_File();
       return;
     }
-    s_.out_opt_file = name;
-    s_.out_opt_dir = dir;
-    {
+    // The chooser asked before replacing the name typed; the name written
+    // may be another one once ".OPT" is added.
+    if (name != maindlg_.FileTitle && file_exists(join_path(dir, name), FileKind::File) &&
+        !host_.ask_yes_no(name + " already exists.\nDo you want to replace it?", "Confirm Save As"))
+      throw HostError(err::dialog_cancelled);
+    // The new file's names go into the state before the write, which puts
+    // them into /RUNFILES/; a failed write leaves the state as it was.
+    const SaveAsNames before = save_as_names(s_);
+    try {
       BusyPointer busy(host_);
+      s_.out_opt_file = name;
+      s_.out_opt_dir = dir;
       s_.msg_file_dir = s_.out_data_dir = result_folder(dir);
       std::string stem = name.substr(0, name.find('.') + 1);
       s_.msg_file_name = stem + "MSG";
@@ -105,12 +152,15 @@ void CVGui::file_save_as() {
       s_.run_files[run_file::message] = join_path(s_.msg_file_dir, s_.msg_file_name);
       s_.run_files[run_file::output_data] = join_path(s_.out_data_dir, s_.out_data_name);
       write_through_temp(dir, name);
+    } catch (...) {
+      restore_save_as_names(s_, before);
+      throw;
     }
     s_.saved_opt_file = s_.opt_file;
     s_.saved_opt_dir = s_.opt_dir;
     s_.opt_file = s_.out_opt_file;
     s_.opt_dir = s_.out_opt_dir;
-    update_caption();
+    mark_unmodified();
     show_status();
     saved_elsewhere = true;
   });
@@ -178,17 +228,67 @@ bool CVGui::read_option_files(const OptionFileName& previous) {
     else
       outcome = next;
   }
+  // A file read is what later edits are told from; values kept from a
+  // refused file are edits of the file that is current again.
+  if (outcome.result == ReadResult::read) mark_unmodified();
   update_caption();
   show_status();
   return outcome.result == ReadResult::read;
 }
 
 void CVGui::Update_DefaultOption_File() {
+  check_file_on_disk();
   {
     BusyPointer busy(host_);
     write_through_temp(s_.opt_dir, s_.opt_file);
   }
+  mark_unmodified();
+}
+
+void CVGui::file_exit() {
+  if (unsaved_edits_settled()) Fini();
+}
+
+void CVGui::mark_unmodified() {
+  baseline_ = edit_baseline(s_);
+  baseline_file_ = native_or_empty(join_path(s_.opt_dir, s_.opt_file));
+  baseline_print_ = baseline_file_.empty() ? ContentPrint{} : content_print(baseline_file_);
   update_caption();
+}
+
+bool CVGui::modified() const {
+  return edited_since(s_, baseline_);
+}
+
+bool CVGui::unsaved_edits_settled() {
+  if (!modified()) return true;
+  const int answer = host_.ask_choice(
+      "Do you want to save the changes to " + cv::lower(s_.opt_file) +
+          "?\n\nThe changes made since it was read or last saved are lost if you do not save them.",
+      s_.app_title, {"&Save", "&Discard", "Cancel"});
+  if (answer == 1) return true;
+  if (answer != 0) return false;
+  return file_command(0, [this] { Update_DefaultOption_File(); });
+}
+
+// The file is compared by its content, not by its time stamp: a copy or an
+// editor may keep the time, and a file written back unchanged is no change.
+void CVGui::check_file_on_disk() {
+  const std::string file = native_or_empty(join_path(s_.opt_dir, s_.opt_file));
+  if (file.empty() || file != baseline_file_ || !baseline_print_.readable) return;
+  const ContentPrint now = content_print(file);
+  // A file that has gone or cannot be read is the writer's to report.
+  if (!now.readable || now == baseline_print_) return;
+  const int answer = host_.ask_choice(
+      cv::lower(s_.opt_file) +
+          " has been changed on the disk since it was read or last saved here.\n\n"
+          "Save anyway: the packets changed here replace theirs; the rest of the file is kept as "
+          "it is now.\nReload: read the file as it is now; the changes made here are lost.\n"
+          "Cancel: save nothing.",
+      s_.app_title, {"Save &anyway", "&Reload", "Cancel"});
+  if (answer == 0) return;
+  if (answer == 1) read_option_files(current_file());
+  throw HostError(err::dialog_cancelled);
 }
 
 // The new file is written beside the target under a temporary name and

@@ -40,7 +40,9 @@ void write_command_file(const Scenario& s) {
 // failures of the File commands.
 void report_save_failure(Host& host, const HostError& e) {
   host.log_channel().write_line("Cancelled error  0 ");
-  host.message("Error: Cannot save file: " + e.text(), MsgKind::Plain, "");
+  // A save the user cancelled is no failure: the log keeps it.
+  if (e.number() != err::dialog_cancelled)
+    host.message("Error: Cannot save file: " + e.text(), MsgKind::Plain, "");
 }
 
 void report_start_failure(Services& sv, int number, const std::string& command) {

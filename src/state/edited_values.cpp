@@ -1,5 +1,6 @@
 #include "state/edited_values.h"
 
+#include "state/packets.h"
 #include "state/scenario.h"
 
 namespace cv {
@@ -51,6 +52,25 @@ std::string edited_values(const Scenario& s) {
   for (const std::string& f : s.deter_files) v << f;
   for (const std::string& f : s.run_files) v << f;
   return std::move(v).text();
+}
+
+namespace {
+
+unsigned changed_flags(const Scenario& s) {
+  unsigned flags = 0;
+  for (size_t i = 0; i < packets.size(); ++i)
+    if (packets[i].changed && s.*packets[i].changed) flags |= 1u << i;
+  return flags;
+}
+
+}  // namespace
+
+EditBaseline edit_baseline(const Scenario& s) {
+  return {edited_values(s), changed_flags(s)};
+}
+
+bool edited_since(const Scenario& s, const EditBaseline& baseline) {
+  return (changed_flags(s) & ~baseline.changed_flags) != 0 || edited_values(s) != baseline.values;
 }
 
 }  // namespace cv

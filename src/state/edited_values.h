@@ -17,4 +17,18 @@ struct Scenario;
 // changed nothing makes no edit. Equal texts mean equal values.
 std::string edited_values(const Scenario& s);
 
+// The scenario as it was last read or saved: its values and which change
+// flags were set.
+struct EditBaseline {
+  std::string values;
+  unsigned changed_flags = 0;  // bit i: the change flag of packets[i]
+};
+
+EditBaseline edit_baseline(const Scenario& s);
+
+// Whether the scenario holds edits a save would write that the baseline
+// does not: a change flag set since (its packet will be rewritten from the
+// scenario), or values that differ.
+bool edited_since(const Scenario& s, const EditBaseline& baseline);
+
 }  // namespace cv

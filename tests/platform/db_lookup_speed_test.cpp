@@ -155,6 +155,67 @@ TEST(LookupKeys, ViewsAndTablesWithoutTheKeyAnswerAsBefore) {
   EXPECT_EQ(test::failure_number([&] { db->query(scc_lookup_sql, {"2270002003"}); }), 3070);
 }
 
+// A key whose values are unique gets a unique index, so a lookup of one
+// code needs no pass that drops repeated rows; a key with repeated values
+// gets a plain index and the lookup still gives each county once.
+struct KeyCase {
+  const char* name;
+  const char* rows;
+  const char* code;
+  std::vector<std::string> found;
+  bool distinct_pass;
+};
+
+class KeyUniqueness : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(KeyUniqueness, TheDistinctPassIsLeftOutOnlyWhereTheKeyIsUnique) {
+  const KeyCase& c = GetParam();
+  TempDir dir;
+  const std::string path = dir.file("reports.mdb");
+  run_sql(path, std::string(plain_tables) + c.rows);
+  auto db = make_reports_db();
+  db->open(path);
+  std::vector<std::string> got;
+  for (auto rs = db->query(county_lookup_sql, {c.code}); !rs->eof(); rs->move_next())
+    got.push_back(rs->field("COUNTY"));
+  EXPECT_EQ(got, c.found);
+  std::string plan;
+  for (auto rs = db->query(std::string("EXPLAIN QUERY PLAN ") + county_lookup_sql, {"48201"});
+       !rs->eof(); rs->move_next())
+    plan += rs->field("detail") + ";";
+  EXPECT_EQ(plan.rfind("SEARCH", 0), 0u) << plan;
+  EXPECT_EQ(plan.find("DISTINCT") != std::string::npos, c.distinct_pass) << plan;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyUniqueness,
+    ::testing::Values(
+        KeyCase{"Unique",
+                "INSERT INTO Counties VALUES ('Harris County', '48201'), ('Anderson County', "
+                "'48001');",
+                "48201",
+                {"Harris County"},
+                false},
+        KeyCase{"RepeatedWithOneName",
+                "INSERT INTO Counties VALUES ('Harris County', '48201'), ('Harris County', "
+                "'48201');",
+                "48201",
+                {"Harris County"},
+                true},
+        KeyCase{"RepeatedWithTwoNames",
+                "INSERT INTO Counties VALUES ('Harris County', '48201'), ('Harris', '48201'),"
+                " ('Harris County', '48201');",
+                "48201",
+                {"Harris County", "Harris"},
+                true},
+        // Equal under the column's collation, so not unique as the lookup compares.
+        KeyCase{"RepeatedInAnotherCase",
+                "INSERT INTO Counties VALUES ('Harris County', '4820a'), ('Harris', '4820A');",
+                "4820A",
+                {"Harris County", "Harris"},
+                true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 const std::string nwind = std::string(CVGUI_SHARED_DIR) + "/testdata/jet/nwind.mdb";
 
 // The in-memory copy of a Jet table gets an index on each looked-up column
@@ -171,6 +232,11 @@ TEST(JetLookupKeys, TheLoadedCopyOfATableIsIndexedOnItsKey) {
   auto plan =
       db->query("EXPLAIN QUERY PLAN SELECT City FROM Customers WHERE CustomerID = ?", {"ALFKI"});
   EXPECT_EQ(plan->field("detail").rfind("SEARCH", 0), 0u) << plan->field("detail");
+  // Every customer has a code of its own: one code finds one row, with no
+  // pass to make the rows distinct.
+  plan = db->query("EXPLAIN QUERY PLAN SELECT DISTINCT City FROM Customers WHERE CustomerID = ?",
+                   {"ALFKI"});
+  EXPECT_EQ(plan->record_count(), 1);
   // A table not keyed is loaded as it was.
   plan = db->query("EXPLAIN QUERY PLAN SELECT OrderID FROM Orders WHERE ShipCity = ?", {"Graz"});
   EXPECT_EQ(plan->field("detail").rfind("SCAN", 0), 0u) << plan->field("detail");

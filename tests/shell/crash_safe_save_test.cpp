@@ -197,6 +197,9 @@ TEST_F(KilledSave, KilledWhileSavingTheFileIsAlwaysTheOldOrTheNewOneInFull) {
     if (pid == 0) {
       ::close(ready[0]);
       if (::write(ready[1], "s", 1) != 1) ::_exit(4);  // the loop starts now
+      // The file may be the one an earlier child saved, not the one this
+      // window saved last: its first save is a save anyway.
+      host.choices = {0};
       for (long i = 0;; ++i) {
         try {
           save((i % 2 == 0) == start_with_b ? "TITLE B" : "TITLE A");

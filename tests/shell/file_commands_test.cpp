@@ -9,6 +9,7 @@
 
 #include "base/errors.h"
 #include "base/text.h"
+#include "support/gui/full_scenario.h"
 #include "support/gui/shell_env.h"
 
 namespace cv::test {
@@ -69,15 +70,16 @@ TEST_F(FileCommandTest, OpenReadsTheChosenFileWithTheFileCommandSettings) {
   EXPECT_EQ(host.current_dir(), env.home);
 }
 
-TEST_F(FileCommandTest, CancelledOpenKeepsTheFileAndReportsStepZero) {
+// A cancelled Open is the user's choice, no failure: nothing is shown, the
+// log keeps it.
+TEST_F(FileCommandTest, CancelledOpenKeepsTheFileShowsNothingAndLogsStepZero) {
   started();
   chooser.setNextCancel();
-  trigger("MnuFiles0");
+  ASSERT_TRUE(choose_by_keys(gui.get(), Qt::Key_F, Qt::Key_O));
+  ASSERT_EQ(chooser.shows.size(), 1u);
   EXPECT_EQ(state.opt_file, "base.opt");
   EXPECT_EQ(state.opt_dir, env.model_dir);
-  ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_EQ(host.messages[0].text, "Error: Cannot save file: Cancel was selected.");
-  EXPECT_EQ(host.messages[0].title, "");
+  EXPECT_TRUE(host.messages.empty()) << host.message_texts().front();
   EXPECT_EQ(env.log_lines().back(), "Cancelled error  0 ");
   EXPECT_EQ(host.busy_depth, 0);
   EXPECT_EQ(host.current_dir(), env.home);
@@ -364,15 +366,115 @@ TEST_F(FileCommandTest, SaveAsANameThatBecomesTheCurrentFileDoesNotEmptyIt) {
   EXPECT_EQ(state.opt_file, "base.OPT");
 }
 
-TEST_F(FileCommandTest, CancelledSaveAsReportsStepTwo) {
+TEST_F(FileCommandTest, CancelledSaveAsShowsNothingAndLogsStepTwo) {
   started();
+  const std::string before = read_file(env.opt_path);
   chooser.setNextCancel();
-  trigger("MnuFiles2");
+  ASSERT_TRUE(choose_by_keys(gui.get(), Qt::Key_F, Qt::Key_A));
+  ASSERT_EQ(chooser.shows.size(), 1u);
   EXPECT_EQ(state.opt_file, "base.opt");
-  EXPECT_EQ(host.message_texts(),
-            std::vector<std::string>{"Error: Cannot save file: Cancel was selected."});
+  EXPECT_TRUE(host.messages.empty()) << host.message_texts().front();
   EXPECT_EQ(env.log_lines().back(), "Cancelled error  2 ");
+  EXPECT_EQ(read_file(env.opt_path), before);
 }
+
+// A Save as that fails leaves the state as it was: the next Save writes the
+// run files the current file had, not those named after the file that
+// could not be written.
+TEST_F(FileCommandTest, AFailedSaveAsLeavesTheStateAsItWasForTheNextSave) {
+  CVGui& w = started();
+  ASSERT_TRUE(choose_by_keys(&w, Qt::Key_F, Qt::Key_S));
+  const auto runfiles = packet_of(read_file(env.opt_path), "/RUNFILES/");
+  ASSERT_FALSE(runfiles.empty());
+  const std::string status = w.VerLbl->text().toStdString();
+  const Scenario before = state;
+
+  chooser.setNextFileName("/proc/new.opt");  // no file can be made there
+  ASSERT_TRUE(choose_by_keys(&w, Qt::Key_F, Qt::Key_A));
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_THAT(host.messages[0].text, HasSubstr("Error: Cannot save file: "));
+  EXPECT_FALSE(fs::exists("/proc/new.opt"));
+  for (const auto& [got, was] : {std::pair{state.msg_file_dir, before.msg_file_dir},
+                                 {state.msg_file_name, before.msg_file_name},
+                                 {state.out_data_dir, before.out_data_dir},
+                                 {state.out_data_name, before.out_data_name},
+                                 {state.out_opt_file, before.out_opt_file},
+                                 {state.out_opt_dir, before.out_opt_dir},
+                                 {state.opt_file, before.opt_file},
+                                 {state.opt_dir, before.opt_dir},
+                                 {state.saved_opt_file, before.saved_opt_file}})
+    EXPECT_EQ(got, was);
+  EXPECT_EQ(state.run_files, before.run_files);
+  EXPECT_EQ(w.windowTitle().toStdString(), "US ZTA CALVANE MODEL (base.opt)");
+  EXPECT_EQ(w.VerLbl->text().toStdString(), status);
+
+  host.messages.clear();
+  ASSERT_TRUE(choose_by_keys(&w, Qt::Key_F, Qt::Key_S));
+  EXPECT_TRUE(host.messages.empty()) << host.message_texts().front();
+  EXPECT_EQ(packet_of(read_file(env.opt_path), "/RUNFILES/"), runfiles);
+}
+
+// Save as asks before it replaces the file it really writes: the chooser
+// saw the name typed, and ".OPT" may make it the name of a file that is
+// there. A No writes nothing and changes nothing.
+struct ReplaceCase {
+  const char* name;
+  const char* typed;
+  const char* existing;  // a file in the chosen folder before, or nullptr
+  bool answer;           // to the question, when asked
+  bool asked;
+  const char* written;  // the file written, or nullptr
+};
+
+class SaveAsReplaceTest : public FileCommandTest,
+                          public ::testing::WithParamInterface<ReplaceCase> {};
+
+TEST_P(SaveAsReplaceTest, AsksBeforeReplacingTheNameWritten) {
+  const ReplaceCase& c = GetParam();
+  CVGui& w = started();
+  const std::string dir = env.root.make_dir("saved");
+  const std::string kept = "Somebody's file\r\n";
+  if (c.existing) write_file(dir + "/" + c.existing, kept);
+  const Scenario before = state;
+  host.answers = {c.answer};
+  chooser.setNextFileName(dir + "/" + c.typed);
+  ASSERT_TRUE(choose_by_keys(&w, Qt::Key_F, Qt::Key_A));
+
+  if (c.asked) {
+    ASSERT_EQ(host.questions.size(), 1u);
+    EXPECT_EQ(host.questions[0],
+              std::string(c.existing) + " already exists.\nDo you want to replace it?");
+  } else {
+    EXPECT_TRUE(host.questions.empty()) << host.questions.front();
+  }
+  EXPECT_TRUE(host.messages.empty()) << host.message_texts().front();
+  if (c.existing && !(c.written && std::string(c.written) == c.existing)) {
+    EXPECT_EQ(read_file(dir + "/" + c.existing), kept);
+  }
+  if (c.written) {
+    EXPECT_THAT(read_file(dir + "/" + c.written), HasSubstr("/OPTIONS/"));
+    EXPECT_EQ(state.opt_file, c.written);
+    EXPECT_EQ(state.opt_dir, dir);
+  } else {
+    EXPECT_EQ(state.opt_file, before.opt_file);
+    EXPECT_EQ(state.opt_dir, before.opt_dir);
+    EXPECT_EQ(state.msg_file_name, before.msg_file_name);
+    EXPECT_EQ(state.run_files, before.run_files);
+    EXPECT_EQ(w.windowTitle().toStdString(), "US ZTA CALVANE MODEL (base.opt)");
+    EXPECT_TRUE(temp_files(dir).empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, SaveAsReplaceTest,
+    ::testing::Values(
+        ReplaceCase{"ExtensionAddedNo", "keep", "keep.OPT", false, true, nullptr},
+        ReplaceCase{"ExtensionAddedYes", "keep", "keep.OPT", true, true, "keep.OPT"},
+        ReplaceCase{"ExtensionAddedNothingThere", "fresh", nullptr, false, false, "fresh.OPT"},
+        ReplaceCase{"TypedNameTheChooserAskedAbout", "keep.opt", "keep.opt", false, false,
+                    "keep.opt"},
+        ReplaceCase{"OnlyTheTypedNameIsThere", "keep", "keep", false, false, "keep.OPT"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace cv::test

@@ -19,6 +19,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 const std::string no_packets_text = "Written by somebody\r\nno packets here\r\n";
 
@@ -81,6 +82,15 @@ TEST_F(OpenFileTest, AFileThatDoesNotExistLeavesTheCurrentFileEverywhere) {
   EXPECT_TRUE(host.messages.empty()) << host.message_texts().front();
   EXPECT_THAT(read_file(env.opt_path), HasSubstr("\r\nTitle 1            : STILL BASE\r\n"));
   EXPECT_FALSE(std::filesystem::exists(model_file("nosuch.opt")));
+
+  // Run names it too, in its item and in what it starts.
+  ASSERT_TRUE(choose_by_keys(gui.get(), Qt::Key_M, Qt::Key_R));
+  EXPECT_EQ(gui->MnuRun->text().toStdString(), "&Run with base.opt");
+  ASSERT_EQ(host.started.size(), 1u);
+  std::string args;
+  for (const std::string& a : host.started[0].args) args += a + " ";
+  EXPECT_THAT(args, HasSubstr("base.opt"));
+  EXPECT_THAT(args, Not(HasSubstr("nosuch")));
 }
 
 TEST_F(OpenFileTest, ARefusedFileAsksForAnotherWhichIsReadInItsPlace) {

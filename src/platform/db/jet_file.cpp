@@ -10,6 +10,7 @@
 #include "platform/db/db_errors.h"
 #include "platform/db/jet_sql.h"
 #include "platform/db/mdb_library.h"
+#include "platform/db/sqlite_query.h"
 #include "platform/db/sqlite_rules.h"
 
 namespace cv::db {
@@ -324,9 +325,10 @@ void JetFile::index_column(const std::string& table, const std::string& column) 
   for (const std::string& c : cols->second) {
     if (!iequals(c, column)) continue;
     const std::string index_name = "key " + std::to_string(indexed_.size() + 1);
-    exec(mem_.get(), "CREATE INDEX " + quote_identifier(index_name) + " ON " +
-                         quote_identifier(utf8_to_cp1252(impl_->tables.at(key)->object_name)) +
-                         " (" + quote_identifier(c) + ")");
+    const int rc = create_key_index(
+        mem_.get(), quote_identifier(index_name),
+        quote_identifier(utf8_to_cp1252(impl_->tables.at(key)->object_name)), quote_identifier(c));
+    if (rc != SQLITE_OK) throw error_from_sqlite(mem_.get(), rc);
     indexed_.insert(index_key);
     return;
   }

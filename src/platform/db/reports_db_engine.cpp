@@ -156,8 +156,8 @@ class KeyedCopies {
             ? exec_quietly(db, "CREATE TEMP TABLE " + name + " AS SELECT * FROM main." + name)
             : exec_quietly(db, "CREATE TEMP TABLE " + name + " (" + defs + ")") &&
                   exec_quietly(db, "INSERT INTO temp." + name + " SELECT * FROM main." + name);
-    if (made && exec_quietly(db, "CREATE INDEX temp." + quote_identifier(table + " key") + " ON " +
-                                     name + " (" + quote_identifier(column) + ")"))
+    if (made && create_key_index(db, "temp." + quote_identifier(table + " key"), name,
+                                 quote_identifier(column)) == SQLITE_OK)
       return true;
     exec_quietly(db, "DROP TABLE IF EXISTS temp." + name);
     return false;

@@ -68,6 +68,16 @@ void StatementDeleter::operator()(sqlite3_stmt* s) const {
   sqlite3_finalize(s);
 }
 
+int create_key_index(sqlite3* db, const std::string& index_name, const std::string& table,
+                     const std::string& column) {
+  const std::string on = index_name + " ON " + table + " (" + column + ")";
+  // Fails with SQLITE_CONSTRAINT when two rows share a value.
+  if (sqlite3_exec(db, ("CREATE UNIQUE INDEX " + on).c_str(), nullptr, nullptr, nullptr) ==
+      SQLITE_OK)
+    return SQLITE_OK;
+  return sqlite3_exec(db, ("CREATE INDEX " + on).c_str(), nullptr, nullptr, nullptr);
+}
+
 long statements_prepared() {
   return prepared_count;
 }

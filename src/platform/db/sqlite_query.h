@@ -70,6 +70,15 @@ std::unique_ptr<Recordset> run_sqlite_query(sqlite3* db, const std::string& sql,
                                             const std::vector<std::string>& params,
                                             const QueryOptions& options);
 
+// Makes an index on one column of a table: a unique one when the column's
+// values are unique, so that a lookup of one value is known to find at most
+// one row and needs no work to make its rows distinct; else a plain one.
+// index_name (which may name the schema), table and column come quoted.
+// Returns SQLite's result code of the plain index when the unique one could
+// not be made.
+int create_key_index(sqlite3* db, const std::string& index_name, const std::string& table,
+                     const std::string& column);
+
 // Statements prepared by this process so far (the engine keeps them per
 // connection; tests see from this when one was prepared again).
 long statements_prepared();

@@ -1,4 +1,4 @@
-#include "shell/config.h"
+#include "state/config.h"
 
 #include <cerrno>
 #include <fstream>
@@ -28,6 +28,12 @@ std::array<std::string, config_line_count> read_config_lines(const std::string& 
     if (!line.empty() && line.back() == '\r') line.pop_back();
   }
   return decode_config_lines(lines);
+}
+
+ConfigValues read_config(const std::string& native_path) {
+  const auto lines = read_config_lines(native_path);
+  return {config_value(lines[0]), config_value(lines[1]), config_value(lines[2]),
+          config_value(lines[3]), config_value(lines[4])};
 }
 
 std::array<std::string, config_line_count> decode_config_lines(
