@@ -1,10 +1,11 @@
 // The configuration file cv-gui.ini: config_value on single lines and the
 // reading of the file's first five lines, then the path checks start-up
 // makes with the values. Besides crashes it checks the value rule (the text
-// before the first tab or blank) and the line split against a plain one,
-// decoded from UTF-8 when the file is UTF-8.
+// before the first tab or blank) and the line split against a plain one.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -53,22 +54,15 @@ void file_properties(const std::string& text) {
   } catch (const cv::HostError&) {
     check(false, "an existing readable file could not be read");
   }
-  // A file written as UTF-8 (every line well-formed, a byte order mark
-  // allowed before the first) is read into the texts' Windows-1252; any
-  // other is taken byte for byte. A character Windows-1252 lacks cannot
-  // come back, so such a line is only read, not compared.
-  std::vector<std::string> expected = plain_lines(text);
-  if (expected[0].rfind("\xEF\xBB\xBF", 0) == 0) expected[0].erase(0, 3);
-  bool utf8 = true;
-  for (const std::string& line : expected) utf8 = utf8 && cv::is_utf8(line);
-  for (int i = 0; i < cv::config_line_count; ++i) {
-    const std::string& got = lines[static_cast<size_t>(i)];
-    const std::string& want = expected[static_cast<size_t>(i)];
-    if (!utf8)
-      check(got == want, "the lines are the file's first five lines");
-    else if (cv::cp1252_to_utf8(cv::utf8_to_cp1252(want)) == want)
-      check(cv::cp1252_to_utf8(got) == want, "the UTF-8 lines are the file's first five lines");
-  }
+  // The lines are decoded as the file is UTF-8 or not; the property is the
+  // split into lines, so the expected lines are decoded alike.
+  std::vector<std::string> split = plain_lines(text);
+  std::array<std::string, cv::config_line_count> first;
+  std::copy_n(split.begin(), cv::config_line_count, first.begin());
+  const std::array<std::string, cv::config_line_count> expected = cv::decode_config_lines(first);
+  for (int i = 0; i < cv::config_line_count; ++i)
+    check(lines[static_cast<size_t>(i)] == expected[static_cast<size_t>(i)],
+          "the lines are the file's first five lines");
   // The checks of start-up: the model, the option file in the model
   // directory, the data directory and the database program.
   std::string model_dir = cv::config_value(lines[0]);

@@ -42,8 +42,8 @@ void text_properties(const std::string& s) {
 
   std::string f = cv::file_part(s), d = cv::dir_part(s);
   check(f.find_first_of("\\/") == std::string::npos, "file_part holds no separator");
-  if (d == "/" && s.size() == f.size() + 1)
-    check(s == "/" + f, "a native file at the root lies in \"/\"");
+  if (s.find_first_of("\\/") == 0 && s.find_first_of("\\/", 1) == std::string::npos && s[0] == '/')
+    check(d == "/" && f == s.substr(1), "a file at the root lies in the folder \"/\"");
   else if (s.find_first_of("\\/") != std::string::npos)
     check(d.size() + 1 + f.size() == s.size() && s.compare(0, d.size(), d) == 0 &&
               s.compare(s.size() - f.size(), f.size(), f) == 0,

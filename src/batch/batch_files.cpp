@@ -10,7 +10,6 @@
 #include "base/errors.h"
 #include "base/text.h"
 #include "platform/fs.h"
-#include "platform/line_io.h"
 #include "platform/replace_file.h"
 #include "state/config.h"
 
@@ -32,20 +31,9 @@ std::string read_text(const std::string& path) {
 // Replaces the file at path by text through the program's one file-replacing
 // service: a failed write leaves the old file as it was.
 void replace_with(const std::string& path, const std::string& text) {
-  try {
-    FileReplacement out(fsys::absolute(path).string());
-    LineWriter writer(out.fd());
-    writer.write_raw(text);
-    int failure = writer.finish();
-    if (!failure) failure = out.commit();
-    if (failure) {
-      out.discard();
-      throw HostError(failure);
-    }
-  } catch (const HostError& e) {
-    throw BatchFileError("cannot write " + path + ": " + e.text() + " (" +
-                         std::to_string(e.number()) + ")");
-  }
+  if (int failure = replace_file_contents(fsys::absolute(path).string(), text))
+    throw BatchFileError("cannot write " + path + ": " + error_text(failure) + " (" +
+                         std::to_string(failure) + ")");
 }
 
 std::string utf8(const std::string& cp1252) {
