@@ -203,6 +203,9 @@ INSTANTIATE_TEST_SUITE_P(Reader, FreeTextLineEnds,
                                            FreeTextCase{"CrLfBlankLines", "\r\n\r\n", false},
                                            FreeTextCase{"CrInsideALine", "a\rb\r\n", false},
                                            FreeTextCase{"ThreeCrs", "a\r\r\r\n", true},
+                                           // The value of such a line keeps its carriage return.
+                                           FreeTextCase{"CrBeforeBlanks", "a\r  \r\n", true},
+                                           FreeTextCase{"CrBeforeATab", "a\r\t\r\n", false},
                                            FreeTextCase{"CrCrWithoutLf", "a\r\rb\r\n", false}),
                          [](const auto& info) { return info.param.name; });
 
