@@ -2,7 +2,8 @@
 //
 //  * LocalBatch: 200 runs of a model that takes 0.2 s, 8 at once, on this
 //    machine. Floor: the ideal 200 x 0.2 s / 8 = 5 s. Reported: the wall
-//    time over the ideal (min/median/max of 3 batches), the up-front read.
+//    time over the ideal (min/median/max of 3 batches), over the same
+//    processes started by hand 8 at once just before, and the up-front read.
 //  * EngineCostPerRun: 200 runs of a model that ends at once, 8 at once.
 //    Floor: the same 200 processes started and collected by hand 8 at once
 //    (posix_spawn and waitpid, nothing else). Reported: the engine's own
@@ -37,6 +38,7 @@
 #include "platform/qt/qt_host.h"
 #include "platform/reports_db.h"
 #include "shell/batch.h"
+#include "shell/settings.h"
 #include "state/scenario.h"
 #include "state/services.h"
 #include "support/demo_layout.h"
@@ -149,52 +151,6 @@ size_t count_done(const std::vector<batch::Run>& runs) {
   }));
 }
 
-void batch_of_200(benchmark::State& state, const std::string& engine, int repetitions) {
-  constexpr size_t n = 200;
-  constexpr double model_s = 0.2;
-  constexpr int width = 8;
-  const double ideal = n * model_s / width;
-  Workbench w(n, "0.2");
-  if (!copy_demo_db(w.model_dir)) {
-    state.SkipWithError("the demo's reports database is not built");
-    return;
-  }
-  std::vector<double> ratios, reads;
-  size_t done = 0;
-  for (auto _ : state) {
-    for (int k = 0; k < repetitions; ++k) {
-      auto t0 = Steady::now();
-      std::vector<batch::Run> runs = w.read();
-      reads.push_back(seconds_since(t0) * 1000 / n);
-      double wall = run_batch(runs, w.model, engine, width);
-      ratios.push_back(wall / ideal);
-      done = count_done(runs);
-    }
-  }
-  report(state, "x_ideal", spread(ratios));
-  report(state, "read_ms_per_file", spread(reads));
-  state.counters["ideal_s"] = ideal;
-  state.counters["runs_done"] = static_cast<double>(done);
-}
-
-void LocalBatch(benchmark::State& state) {
-  batch_of_200(state, "local", 3);
-}
-BENCHMARK(LocalBatch)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-
-void SlurmBatch(benchmark::State& state) {
-  const char* conf = std::getenv("CVGUI_TEST_SLURM_CONF");
-  if (!conf || !*conf) {
-    state.SkipWithError("no Slurm cluster: set CVGUI_TEST_SLURM_CONF (scripts/slurm-cluster)");
-    for (auto _ : state) {
-    }
-    return;
-  }
-  ::setenv("SLURM_CONF", conf, 1);
-  batch_of_200(state, "slurm", 1);
-}
-BENCHMARK(SlurmBatch)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-
 // The floor: the same processes, 8 at once, started and collected by hand.
 double spawn_by_hand(const std::vector<std::string>& files, const std::string& program,
                      const std::string& dir, int width) {
@@ -218,6 +174,58 @@ double spawn_by_hand(const std::vector<std::string>& files, const std::string& p
   posix_spawn_file_actions_destroy(&actions);
   return seconds_since(t0);
 }
+
+void batch_of_200(benchmark::State& state, const std::string& engine, int repetitions) {
+  constexpr size_t n = 200;
+  constexpr double model_s = 0.2;
+  constexpr int width = 8;
+  const double ideal = n * model_s / width;
+  Workbench w(n, "0.2");
+  if (!copy_demo_db(w.model_dir)) {
+    state.SkipWithError("the demo's reports database is not built");
+    return;
+  }
+  std::vector<double> ratios, by_hand, reads;
+  size_t done = 0;
+  for (auto _ : state) {
+    for (int k = 0; k < repetitions; ++k) {
+      auto t0 = Steady::now();
+      std::vector<batch::Run> runs = w.read();
+      reads.push_back(seconds_since(t0) * 1000 / n);
+      // The same model processes started by hand just before: what the
+      // machine itself takes for them, so that the engine's part of the
+      // distance to the ideal shows apart from the machine's load.
+      const double hand = spawn_by_hand(w.files, w.model_dir + "/core", w.model_dir, width);
+      double wall = run_batch(runs, w.model, engine, width);
+      ratios.push_back(wall / ideal);
+      by_hand.push_back(wall / hand);
+      done = count_done(runs);
+    }
+  }
+  report(state, "x_ideal", spread(ratios));
+  report(state, "x_by_hand", spread(by_hand));
+  report(state, "read_ms_per_file", spread(reads));
+  state.counters["ideal_s"] = ideal;
+  state.counters["runs_done"] = static_cast<double>(done);
+}
+
+void LocalBatch(benchmark::State& state) {
+  batch_of_200(state, "local", 3);
+}
+BENCHMARK(LocalBatch)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+void SlurmBatch(benchmark::State& state) {
+  const char* conf = std::getenv("CVGUI_TEST_SLURM_CONF");
+  if (!conf || !*conf) {
+    state.SkipWithError("no Slurm cluster: set CVGUI_TEST_SLURM_CONF (scripts/slurm-cluster)");
+    for (auto _ : state) {
+    }
+    return;
+  }
+  ::setenv("SLURM_CONF", conf, 1);
+  batch_of_200(state, "slurm", 1);
+}
+BENCHMARK(SlurmBatch)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 void EngineCostPerRun(benchmark::State& state) {
   constexpr size_t n = 200;
@@ -288,8 +296,9 @@ void WindowLatency(benchmark::State& state) {
 
   std::vector<double> late_ms;
   double add_ms = 0, run_s = 0;
+  Settings settings(demo);
   for (auto _ : state) {
-    Batch window(sv, nullptr, nullptr);
+    Batch window(sv, settings, nullptr, nullptr);
     window.show();
     auto t0 = Steady::now();
     window.set_files(files);

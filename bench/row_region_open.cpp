@@ -1,8 +1,10 @@
 // Opening the Region dialog at county level with every county of the
 // nation in the current selection: from Scenario > Region's call to the
-// dialog on the screen with its lists drawn (goal: one frame, 16 ms). Run
-// it on a real X server (scripts/bench starts Xvfb); under the offscreen
-// platform nothing is put on a screen.
+// dialog on the screen with its lists drawn (goal: one frame, 16 ms), and
+// on until its map shows the selection (the map's first frame shows the
+// nation without it; the selection follows in the next, goal two frames).
+// Run it on a real X server (scripts/bench starts Xvfb); under the
+// offscreen platform nothing is put on a screen.
 //
 // Usage: row_region_open FIXTURE_DIR [OPENINGS]
 #include <QApplication>
@@ -17,6 +19,8 @@
 #include <vector>
 
 #include "big_option_file.h"
+#include "dialogs/map/map_panel.h"
+#include "dialogs/map/us_map_view.h"
 #include "dialogs/scenario/region.h"
 #include "figures.h"
 #include "platform/reports_db.h"
@@ -39,6 +43,37 @@ bool until_on_screen(QWidget& w) {
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   }
   QCoreApplication::processEvents();
+  return true;
+}
+
+// Whether the map has been painted since its region was planned.
+class MapPainted : public QObject {
+ public:
+  explicit MapPainted(cv::UsMapView& view) {
+    view.installEventFilter(this);
+    connect(&view, &cv::UsMapView::region_drawn, this, [this] { planned = true; });
+  }
+  void reset() { planned = painted = false; }
+  bool planned = false, painted = false;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint && planned) painted = true;
+    return false;
+  }
+};
+
+// Handles events until the map has been painted with its region; false
+// after 10 s.
+bool until_map_drawn(const MapPainted& map) {
+  QElapsedTimer t;
+  t.start();
+  QTimer guard;
+  guard.start(50);
+  while (!map.painted) {
+    if (t.elapsed() > 10000) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  }
   return true;
 }
 
@@ -76,25 +111,37 @@ int main(int argc, char** argv) {
   cv::copy_region_list(s.regions, s.regions_work);
   cv::Services sv{s, host, *db, shell};
   cv::Region dlg(sv);
+  MapPainted map(*dlg.map->view);
 
-  std::vector<double> times;
+  std::vector<double> times, map_times;
   for (int i = 0; i < openings + 2; ++i) {
     QElapsedTimer t;
     t.start();
+    map.reset();
     dlg.open_dialog();
     if (!until_on_screen(dlg)) {
       cv::bench::print_skipped_row(measure, "the dialog did not come on the screen");
       return 1;
     }
     const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
+    if (!until_map_drawn(map)) {
+      cv::bench::print_skipped_row(measure, "the map was not drawn");
+      return 1;
+    }
+    const double map_ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
     if (dlg.Regselect->count() != static_cast<int>(counties.size())) {
       cv::bench::print_skipped_row(measure, "the selection does not list every county");
       return 1;
     }
     dlg.close();
     QCoreApplication::processEvents();
-    if (i >= 2) times.push_back(ms);
+    if (i >= 2) {
+      times.push_back(ms);
+      map_times.push_back(map_ms);
+    }
   }
   cv::bench::print_time_row(measure, "open", times, "-", 16);
+  cv::bench::print_time_row("the same, until its map shows the selection", "open", map_times, "-",
+                            33);
   return 0;
 }

@@ -4,13 +4,15 @@
 // before the first tab or blank) and the line split against a plain one.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
 #include "base/errors.h"
 #include "base/text.h"
 #include "platform/fs.h"
-#include "shell/config.h"
+#include "state/config.h"
 #include "support/fuzz_support.h"
 
 using cv::fuzz::check;
@@ -52,7 +54,12 @@ void file_properties(const std::string& text) {
   } catch (const cv::HostError&) {
     check(false, "an existing readable file could not be read");
   }
-  std::vector<std::string> expected = plain_lines(text);
+  // The lines are decoded as the file is UTF-8 or not; the property is the
+  // split into lines, so the expected lines are decoded alike.
+  std::vector<std::string> split = plain_lines(text);
+  std::array<std::string, cv::config_line_count> first;
+  std::copy_n(split.begin(), cv::config_line_count, first.begin());
+  const std::array<std::string, cv::config_line_count> expected = cv::decode_config_lines(first);
   for (int i = 0; i < cv::config_line_count; ++i)
     check(lines[static_cast<size_t>(i)] == expected[static_cast<size_t>(i)],
           "the lines are the file's first five lines");

@@ -42,7 +42,9 @@ void text_properties(const std::string& s) {
 
   std::string f = cv::file_part(s), d = cv::dir_part(s);
   check(f.find_first_of("\\/") == std::string::npos, "file_part holds no separator");
-  if (s.find_first_of("\\/") != std::string::npos)
+  if (s.find_first_of("\\/") == 0 && s.find_first_of("\\/", 1) == std::string::npos && s[0] == '/')
+    check(d == "/" && f == s.substr(1), "a file at the root lies in the folder \"/\"");
+  else if (s.find_first_of("\\/") != std::string::npos)
     check(d.size() + 1 + f.size() == s.size() && s.compare(0, d.size(), d) == 0 &&
               s.compare(s.size() - f.size(), f.size(), f) == 0,
           "dir_part + separator + file_part is the path");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 
 namespace cv {
 namespace {
@@ -284,6 +285,16 @@ bool is_utf8(std::string_view s) {
     i += len;
   }
   return true;
+}
+
+std::string clock_text(long long seconds) {
+  const long long s = seconds < 0 ? 0 : seconds;
+  char buf[48];
+  if (s >= 3600)
+    std::snprintf(buf, sizeof buf, "%lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
+  else
+    std::snprintf(buf, sizeof buf, "%lld:%02lld", s / 60, s % 60);
+  return buf;
 }
 
 }  // namespace cv

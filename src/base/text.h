@@ -61,6 +61,10 @@ std::string join_path(std::string_view dir, std::string_view name);
 // that begins with '\' has no drive, so it counts as relative.
 bool is_absolute_path(std::string_view path);
 
+// A length of time as a clock shows it: "0:07", "12:34", "1:02:03".
+// Negative seconds count as 0.
+std::string clock_text(long long seconds);
+
 // Conversions at the widget and terminal boundary.
 std::string cp1252_to_utf8(std::string_view s);
 std::string utf8_to_cp1252(std::string_view s);

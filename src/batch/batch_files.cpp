@@ -10,8 +10,8 @@
 #include "base/errors.h"
 #include "base/text.h"
 #include "platform/fs.h"
-#include "platform/line_io.h"
 #include "platform/replace_file.h"
+#include "state/config.h"
 
 namespace cv::batch {
 namespace {
@@ -31,20 +31,9 @@ std::string read_text(const std::string& path) {
 // Replaces the file at path by text through the program's one file-replacing
 // service: a failed write leaves the old file as it was.
 void replace_with(const std::string& path, const std::string& text) {
-  try {
-    FileReplacement out(fsys::absolute(path).string());
-    LineWriter writer(out.fd());
-    writer.write_raw(text);
-    int failure = writer.finish();
-    if (!failure) failure = out.commit();
-    if (failure) {
-      out.discard();
-      throw HostError(failure);
-    }
-  } catch (const HostError& e) {
-    throw BatchFileError("cannot write " + path + ": " + e.text() + " (" +
-                         std::to_string(e.number()) + ")");
-  }
+  if (int failure = replace_file_contents(fsys::absolute(path).string(), text))
+    throw BatchFileError("cannot write " + path + ": " + error_text(failure) + " (" +
+                         std::to_string(failure) + ")");
 }
 
 std::string utf8(const std::string& cp1252) {
@@ -100,11 +89,6 @@ const Column columns[] = {
     {"output_time", [](const Run& r) { return optional_time(r.output.modified); }},
     {"log_file", [](const Run& r) { return r.log_file; }},
 };
-
-std::string config_value(const std::string& line) {
-  size_t end = line.find_first_of("\t ");
-  return end == std::string::npos ? line : line.substr(0, end);
-}
 
 }  // namespace
 
@@ -175,18 +159,16 @@ void write_results(const std::string& file, const std::vector<Run>& runs) {
 }
 
 ModelSetup read_model_setup(const std::string& ini_file) {
-  std::istringstream lines(read_text(ini_file));
-  std::string values[4];
-  for (std::string& v : values) {
-    std::string line;
-    if (!std::getline(lines, line)) break;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    v = config_value(line);
+  ConfigValues config;
+  try {
+    config = read_config(ini_file);
+  } catch (const HostError& e) {
+    throw BatchFileError("cannot read " + ini_file + ": " + e.text());
   }
   ModelSetup m;
-  m.model_dir = values[0];
-  m.model_exe = values[1];
-  m.data_dir = values[3];
+  m.model_dir = config.model_dir;
+  m.model_exe = config.model_exe;
+  m.data_dir = config.data_dir;
   if (m.model_dir.empty() || m.model_exe.empty())
     throw BatchFileError(ini_file + " names no model directory and model executable");
   return m;

@@ -34,9 +34,9 @@ std::string results_json(const std::vector<Run>& runs);
 // Throws BatchFileError.
 void write_results(const std::string& file, const std::vector<Run>& runs);
 
-// The model directory, model executable and data directory of a cv-gui.ini
-// (its lines 1, 2 and 4, each value ending at the first tab or blank).
-// Throws BatchFileError when the file cannot be read.
+// The model directory, model executable and data directory of a cv-gui.ini,
+// read as the window reads it at start-up. Throws BatchFileError when the
+// file cannot be read or names no model.
 ModelSetup read_model_setup(const std::string& ini_file);
 
 // "2026-12-26 10:19:28", local time.

@@ -18,22 +18,12 @@ namespace {
 
 namespace fsys = std::filesystem;
 
-const char* kind_text(MsgKind kind) {
-  switch (kind) {
-    case MsgKind::Plain: return "plain";
-    case MsgKind::Exclamation: return "exclamation";
-    case MsgKind::Information: return "information";
-    case MsgKind::Critical: return "critical";
-  }
-  return "plain";
-}
-
 // The host of the up-front read: messages are collected, questions answered
 // No, nothing is started, and ending the program unwinds to the caller.
 class ReadingHost : public Host {
  public:
   void message(const std::string& text, MsgKind kind, const std::string&) override {
-    messages.push_back({kind_text(kind), text});
+    messages.push_back({kind_name(kind), text});
   }
   bool ask_yes_no(const std::string& text, const std::string&) override {
     messages.push_back({"question", text});

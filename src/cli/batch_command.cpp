@@ -194,13 +194,7 @@ class InterruptGuard {
 };
 
 std::string duration_text(double seconds) {
-  long s = std::lround(seconds);
-  char buf[32];
-  if (s >= 3600)
-    std::snprintf(buf, sizeof buf, "%ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
-  else
-    std::snprintf(buf, sizeof buf, "%ld:%02ld", s / 60, s % 60);
-  return buf;
+  return clock_text(std::llround(seconds));
 }
 
 std::string progress_bar(const Progress& p) {

@@ -15,16 +15,6 @@
 
 namespace cv::cli {
 
-const char* kind_name(MsgKind kind) {
-  switch (kind) {
-    case MsgKind::Plain: return "plain";
-    case MsgKind::Exclamation: return "exclamation";
-    case MsgKind::Information: return "information";
-    case MsgKind::Critical: return "critical";
-  }
-  return "plain";
-}
-
 namespace {
 
 void print_text(const std::string& text) {

@@ -16,9 +16,6 @@ struct ConsoleMessage {
   std::string text;  // Windows-1252, as the program raised it
 };
 
-// The name of a message kind as cv-opt prints it.
-const char* kind_name(MsgKind kind);
-
 class ConsoleHost : public Host {
  public:
   // echo: print every message on stderr as it is raised (the plain output);

@@ -152,30 +152,17 @@ Json value_json(const std::string& key, const std::string& text) {
   return list;
 }
 
-// A number as a user types it: digits with an optional sign, decimal point
-// and exponent, blanks around it.
-std::optional<double> strict_number(const std::string& text) {
-  std::string t = trim(text);
-  if (t.empty()) return std::nullopt;
-  char* end = nullptr;
-  double v = std::strtod(t.c_str(), &end);
-  if (*end || !std::isfinite(v)) return std::nullopt;
-  return v;
-}
-
-std::string number_words(double v) {
-  return number_text(v);
-}
-
 // The checks the dialogs hold these values to.
 void check_values(const Json& patch, const Scenario& s) {
+  // A number as the Options dialog takes it: what it refuses ("0x4", "inf")
+  // never reaches a file.
   for (const auto& r : option_ranges) {
     if (!patch.contains(r.key)) continue;
-    auto v = strict_number(patch[r.key].get<std::string>());
-    if (!v) refuse(r.key, patch[r.key].get<std::string>() + " is not a number");
-    if (*v < r.low || *v > r.high)
-      refuse(r.key, patch[r.key].get<std::string>() + " is outside " + number_words(r.low) +
-                        " to " + number_words(r.high));
+    const std::string text = patch[r.key].get<std::string>();
+    if (!is_number_text(text)) refuse(r.key, text + " is not a number");
+    const double v = numeric_value(text);
+    if (v < r.low || v > r.high)
+      refuse(r.key, text + " is outside " + number_text(r.low) + " to " + number_text(r.high));
   }
   if (patch.contains("episode_year")) {
     auto y = year_value(s.episode_year);

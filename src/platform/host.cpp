@@ -4,6 +4,16 @@
 
 namespace cv {
 
+const char* kind_name(MsgKind kind) {
+  switch (kind) {
+    case MsgKind::Plain: return "plain";
+    case MsgKind::Exclamation: return "exclamation";
+    case MsgKind::Information: return "information";
+    case MsgKind::Critical: return "critical";
+  }
+  return "plain";
+}
+
 void fini(Host& host) {
   LogChannel& log = host.log_channel();
   log.write_line("Ending run");

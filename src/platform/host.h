@@ -20,6 +20,9 @@ enum class MsgKind {
   Information,  // information icon
   Critical,
 };
+// "plain", "exclamation", "information" or "critical": the kind as cv-opt
+// prints it and a batch's report records it.
+const char* kind_name(MsgKind kind);
 
 // How a started program ended: its exit status, or the signal that ended it.
 struct ProgramEnd {

@@ -10,6 +10,7 @@
 
 #include "base/errors.h"
 #include "platform/fs.h"
+#include "platform/line_io.h"
 #include "platform/signal_cleanup.h"
 
 namespace cv {
@@ -167,6 +168,20 @@ int FileReplacement::commit() {
   forget_temp_file(signal_slot_);
   signal_slot_ = -1;
   return sync_folder(folder_of(target_));
+}
+
+int replace_file_contents(const std::string& native_target, std::string_view bytes) {
+  try {
+    FileReplacement out(native_target);
+    LineWriter writer(out.fd());
+    writer.write_raw(bytes);
+    int failure = writer.finish();
+    if (!failure) failure = out.commit();
+    if (failure) out.discard();
+    return failure;
+  } catch (const HostError& e) {
+    return e.number();
+  }
 }
 
 }  // namespace cv

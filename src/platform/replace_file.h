@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace cv {
 
@@ -74,5 +75,10 @@ class FileReplacement {
   bool committed_ = false;
   int signal_slot_ = -1;  // the temporary file's entry for the signal handlers
 };
+
+// Replaces the file at a native path by bytes, through a FileReplacement:
+// returns 0, or the failure's number with the old file left as it was.
+// Throws nothing.
+int replace_file_contents(const std::string& native_target, std::string_view bytes);
 
 }  // namespace cv

@@ -14,7 +14,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QSettings>
 #include <QSpinBox>
 #include <QTableView>
 #include <QThread>
@@ -33,6 +32,7 @@
 #include "platform/qt/qt_text.h"
 #include "platform/reports_db.h"
 #include "shell/batch_table.h"
+#include "shell/settings.h"
 #include "state/scenario.h"
 #include "state/services.h"
 
@@ -59,13 +59,7 @@ QPushButton* button(const char* name, const char* caption) {
 }
 
 std::string duration_text(double seconds) {
-  long s = static_cast<long>(seconds + 0.5);
-  char buf[32];
-  if (s >= 3600)
-    std::snprintf(buf, sizeof buf, "%ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
-  else
-    std::snprintf(buf, sizeof buf, "%ld:%02ld", s / 60, s % 60);
-  return buf;
+  return clock_text(std::llround(seconds));
 }
 
 std::string resolved(const std::string& native) {
@@ -80,11 +74,13 @@ std::string native_of(const std::string& path_text) {
 
 }  // namespace
 
-Batch::Batch(Services& sv, MakeChooser make_chooser, OpenInMain open_in_main, QWidget* parent)
+Batch::Batch(Services& sv, Settings& settings, MakeChooser make_chooser, OpenInMain open_in_main,
+             QWidget* parent)
     : SmallWindow(parent),
       s_(sv.state),
       host_(sv.host),
       db_(sv.db),
+      settings_(settings),
       make_chooser_(std::move(make_chooser)),
       open_in_main_(std::move(open_in_main)) {
   setObjectName("Batch");
@@ -452,23 +448,35 @@ void Batch::open_in_main_window() {
   open_in_main_(runs_[rows[0]].option_file);
 }
 
+bool Batch::show_chooser(FileChooser& dlg, bool save) {
+  try {
+    if (save)
+      dlg.ShowSave();
+    else
+      dlg.ShowOpen();
+  } catch (const HostError&) {
+    return false;  // cancelled
+  }
+  last_dir_ = dir_part(dlg.FileName);
+  return true;
+}
+
+void Batch::with_failure_shown(const std::function<void()>& job) {
+  try {
+    job();
+  } catch (const batch::BatchFileError& e) {
+    host_.message(utf8_to_cp1252(e.what()), MsgKind::Exclamation, s_.app_title);
+  }
+}
+
 void Batch::save_list() {
   auto dlg = chooser();
   dlg->DialogTitle = "Save batch list";
   dlg->Filter = list_filter;
   dlg->Flags = chooser_flags::overwrite_prompt;
   dlg->FileName = "batch.list";
-  try {
-    dlg->ShowSave();
-  } catch (const HostError&) {
-    return;
-  }
-  last_dir_ = dir_part(dlg->FileName);
-  try {
-    batch::write_list(native_of(dlg->FileName), files());
-  } catch (const batch::BatchFileError& e) {
-    host_.message(utf8_to_cp1252(e.what()), MsgKind::Exclamation, s_.app_title);
-  }
+  if (!show_chooser(*dlg, true)) return;
+  with_failure_shown([&] { batch::write_list(native_of(dlg->FileName), files()); });
 }
 
 void Batch::load_list() {
@@ -476,17 +484,8 @@ void Batch::load_list() {
   auto dlg = chooser();
   dlg->DialogTitle = "Load batch list";
   dlg->Filter = list_filter;
-  try {
-    dlg->ShowOpen();
-  } catch (const HostError&) {
-    return;
-  }
-  last_dir_ = dir_part(dlg->FileName);
-  try {
-    set_files(batch::read_list(native_of(dlg->FileName)));
-  } catch (const batch::BatchFileError& e) {
-    host_.message(utf8_to_cp1252(e.what()), MsgKind::Exclamation, s_.app_title);
-  }
+  if (!show_chooser(*dlg, false)) return;
+  with_failure_shown([&] { set_files(batch::read_list(native_of(dlg->FileName))); });
 }
 
 void Batch::export_results() {
@@ -495,20 +494,11 @@ void Batch::export_results() {
   dlg->Filter = results_filter;
   dlg->Flags = chooser_flags::overwrite_prompt;
   dlg->FileName = "results.csv";
-  try {
-    dlg->ShowSave();
-  } catch (const HostError&) {
-    return;
-  }
-  last_dir_ = dir_part(dlg->FileName);
+  if (!show_chooser(*dlg, true)) return;
   std::string file = native_of(dlg->FileName);
   // The JSON filter gives JSON also when the name was typed without it.
   if (dlg->FilterIndex == 2 && fsys::path(file).extension().empty()) file += ".json";
-  try {
-    batch::write_results(file, runs_);
-  } catch (const batch::BatchFileError& e) {
-    host_.message(utf8_to_cp1252(e.what()), MsgKind::Exclamation, s_.app_title);
-  }
+  with_failure_shown([&] { batch::write_results(file, runs_); });
 }
 
 // ------------------------------------------------- controls and progress
@@ -575,41 +565,30 @@ void Batch::update_progress() {
 
 // ------------------------------------------------------------ settings
 
-std::string Batch::settings_file() const {
-  return (fsys::path(host_.program_dir()) / "cv-gui-settings.ini").string();
-}
-
 void Batch::load_settings() {
-  QSettings settings(QString::fromStdString(settings_file()), QSettings::IniFormat);
-  settings.beginGroup("Batch");
+  const BatchSettings saved = settings_.batch();
   loading_ = true;
-  int engine = cboEngine->findText(settings.value("engine", "local").toString());
-  cboEngine->setCurrentIndex(std::max(0, engine));
-  spnWidth->setValue(settings.value("width", spnWidth->value()).toInt());
-  spnTimeLimit->setValue(settings.value("time_limit", 0.0).toDouble());
-  txtSbatch->setText(settings.value("sbatch_options").toString());
-  last_dir_ = from_qt(settings.value("last_dir").toString());
+  cboEngine->setCurrentIndex(std::max(0, cboEngine->findText(saved.engine)));
+  if (saved.width) spnWidth->setValue(*saved.width);
+  spnTimeLimit->setValue(saved.time_limit);
+  txtSbatch->setText(saved.sbatch_options);
+  last_dir_ = from_qt(saved.last_dir);
   std::vector<std::string> files;
-  for (const QString& f : settings.value("files").toStringList()) files.push_back(f.toStdString());
-  settings.endGroup();
+  for (const QString& f : saved.files) files.push_back(f.toStdString());
   if (!files.empty()) add_native_files(files);
   loading_ = false;
 }
 
 void Batch::store_settings() const {
   if (loading_) return;
-  QSettings settings(QString::fromStdString(settings_file()), QSettings::IniFormat);
-  settings.beginGroup("Batch");
-  settings.setValue("engine", cboEngine->currentText());
-  settings.setValue("width", spnWidth->value());
-  settings.setValue("time_limit", spnTimeLimit->value());
-  settings.setValue("sbatch_options", txtSbatch->text());
-  settings.setValue("last_dir", to_qt(last_dir_));
-  QStringList list;
-  for (const auto& r : runs_) list << QString::fromStdString(r.option_file);
-  settings.setValue("files", list);
-  settings.endGroup();
-  settings.sync();
+  BatchSettings b;
+  b.engine = cboEngine->currentText();
+  b.width = spnWidth->value();
+  b.time_limit = spnTimeLimit->value();
+  b.sbatch_options = txtSbatch->text();
+  b.last_dir = to_qt(last_dir_);
+  for (const auto& r : runs_) b.files << QString::fromStdString(r.option_file);
+  settings_.set_batch(b);
 }
 
 }  // namespace cv

@@ -32,6 +32,7 @@ class BatchTable;
 class FileChooser;
 class Host;
 class ReportsDb;
+class Settings;
 struct Scenario;
 struct Services;
 
@@ -45,7 +46,9 @@ class Batch : public SmallWindow {
 
   // sv: the scenario (the model and where choosers start), the host and the
   // reports database the files are read with.
-  Batch(Services& sv, MakeChooser make_chooser, OpenInMain open_in_main, QWidget* parent = nullptr);
+  // settings: where the window keeps its list and choices.
+  Batch(Services& sv, Settings& settings, MakeChooser make_chooser, OpenInMain open_in_main,
+        QWidget* parent = nullptr);
   ~Batch() override;
 
   // The buttons' actions.
@@ -107,17 +110,22 @@ class Batch : public SmallWindow {
   void list_changed();
   std::vector<size_t> selected_rows() const;
   std::unique_ptr<FileChooser> chooser();
+  // Shows a chooser of one file; false when it was cancelled. The chosen
+  // file's folder is where the next chooser starts.
+  bool show_chooser(FileChooser& dlg, bool save);
+  // Runs a read or write of a list or results file; a failure is shown.
+  void with_failure_shown(const std::function<void()>& job);
   batch::ModelSetup model() const;
   batch::RunnerOptions runner_options(bool only_out_of_date) const;
   void add_native_files(const std::vector<std::string>& files);
-  // The settings file, and what the window keeps in it.
-  std::string settings_file() const;
+  // What the window keeps in the program's settings.
   void load_settings();
   void store_settings() const;
 
   Scenario& s_;
   Host& host_;
   ReportsDb& db_;
+  Settings& settings_;
   MakeChooser make_chooser_;
   OpenInMain open_in_main_;
   std::vector<batch::Run> runs_;

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include "base/text.h"
 #include "batch/batch_files.h"
 #include "platform/qt/qt_text.h"
 
@@ -35,9 +36,8 @@ QString result_tip(const batch::FileResult& f) {
 QString elapsed_text(const batch::Run& r) {
   auto e = r.elapsed(batch::Clock::now());
   if (!e) return {};
-  long s = static_cast<long>(*e);
   if (*e < 60) return QString::number(*e, 'f', 1) + " s";
-  return QString("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QChar('0'));
+  return QString::fromStdString(clock_text(static_cast<long long>(*e)));
 }
 
 QColor state_colour(const batch::Run& r) {

@@ -34,7 +34,6 @@
 #include "platform/qt/window_placement.h"
 #include "shell/about.h"
 #include "shell/batch.h"
-#include "shell/config.h"
 #include "shell/current.h"
 #include "shell/frmdiag.h"
 #include "shell/help_window.h"
@@ -45,6 +44,7 @@
 #include "shell/shell_paths.h"
 #include "shell/status_text.h"
 #include "shell/viewer.h"
+#include "state/config.h"
 #include "state/option_reader.h"
 #include "state/scenario.h"
 
@@ -494,7 +494,7 @@ void CVGui::open_diag() {
 
 void CVGui::open_batch(BatchStart start) {
   MakeChooser make = make_chooser_;
-  show_small_window(batch_window, this, sv_, make, [this](const std::string& native) {
+  show_small_window(batch_window, this, sv_, settings(), make, [this](const std::string& native) {
     open_recent(QString::fromStdString(native));
   });
   if (!batch_window) return;

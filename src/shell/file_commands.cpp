@@ -7,9 +7,9 @@
 #include "platform/fs.h"
 #include "platform/host.h"
 #include "platform/replace_file.h"
-#include "shell/config.h"
 #include "shell/cv_gui.h"
 #include "shell/shell_paths.h"
+#include "state/config.h"
 #include "state/option_reader.h"
 #include "state/option_writer.h"
 #include "state/scenario.h"
@@ -281,8 +281,7 @@ void CVGui::check_file_on_disk() {
   if (!now.readable || now == baseline_print_) return;
   const int answer = host_.ask_choice(
       cv::lower(s_.opt_file) +
-          " has been changed on the disk since it was read or last saved here, by another "
-          "program or another copy of this one.\n\n"
+          " has been changed on the disk since it was read or last saved here.\n\n"
           "Save anyway: the packets changed here replace theirs; the rest of the file is kept as "
           "it is now.\nReload: read the file as it is now; the changes made here are lost.\n"
           "Cancel: save nothing.",

@@ -43,14 +43,9 @@ RunResult judge_run(const RunFacts& f) {
   return RunResult::Completed;
 }
 
+// Whole seconds gone by, as a clock counts them.
 std::string elapsed_text(double seconds) {
-  const long long s = seconds < 0 ? 0 : static_cast<long long>(seconds);
-  char buf[32];
-  if (s >= 3600)
-    std::snprintf(buf, sizeof buf, "%lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
-  else
-    std::snprintf(buf, sizeof buf, "%lld:%02lld", s / 60, s % 60);
-  return buf;
+  return clock_text(seconds < 0 ? 0 : static_cast<long long>(seconds));
 }
 
 std::string running_line(const std::string& opt_file, double seconds) {

@@ -46,4 +46,35 @@ void Settings::clear_recent_files() {
   store({});
 }
 
+BatchSettings Settings::batch() const {
+  BatchSettings b;
+  const QString group = "Batch/";
+  b.engine = settings_.value(group + "engine", b.engine).toString();
+  const QVariant width = settings_.value(group + "width");
+  bool is_number = false;
+  const int n = width.toInt(&is_number);
+  if (is_number) b.width = n;
+  b.time_limit = settings_.value(group + "time_limit", 0.0).toDouble();
+  b.sbatch_options = settings_.value(group + "sbatch_options").toString();
+  b.last_dir = settings_.value(group + "last_dir").toString();
+  b.files = settings_.value(group + "files").toStringList();
+  b.files.removeAll(QString());
+  return b;
+}
+
+void Settings::set_batch(const BatchSettings& b) {
+  settings_.beginGroup("Batch");
+  settings_.setValue("engine", b.engine);
+  if (b.width)
+    settings_.setValue("width", *b.width);
+  else
+    settings_.remove("width");
+  settings_.setValue("time_limit", b.time_limit);
+  settings_.setValue("sbatch_options", b.sbatch_options);
+  settings_.setValue("last_dir", b.last_dir);
+  settings_.setValue("files", b.files);
+  settings_.endGroup();
+  settings_.sync();
+}
+
 }  // namespace cv

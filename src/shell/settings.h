@@ -1,13 +1,26 @@
 // The program's own settings, kept apart from cv-gui.ini (whose lines are
 // read by position and hold nothing else): cv-gui-settings.ini, an INI file
-// in cv-gui.ini's directory. Today: the recently used option files.
+// in cv-gui.ini's directory: the recently used option files and what the
+// Batch window keeps.
 #pragma once
 
 #include <QSettings>
 #include <QStringList>
+#include <optional>
 #include <string>
 
 namespace cv {
+
+// What the Batch window keeps between sessions: its engine, runs at once,
+// time limit and sbatch options, where its choosers start and its list.
+struct BatchSettings {
+  QString engine = "local";
+  std::optional<int> width;  // runs at once; nullopt: the window's default
+  double time_limit = 0;     // seconds; 0: none
+  QString sbatch_options;
+  QString last_dir;   // a path text
+  QStringList files;  // native paths
+};
 
 class Settings {
  public:
@@ -21,6 +34,9 @@ class Settings {
   void add_recent_file(const QString& native_path);
   void remove_recent_file(const QString& native_path);
   void clear_recent_files();
+
+  BatchSettings batch() const;
+  void set_batch(const BatchSettings& batch);
 
   QString file_name() const { return settings_.fileName(); }
 

@@ -15,9 +15,9 @@
 #include "platform/fs.h"
 #include "platform/host.h"
 #include "platform/qt/window_placement.h"
-#include "shell/config.h"
 #include "shell/cv_gui.h"
 #include "shell/shell_paths.h"
+#include "state/config.h"
 #include "state/option_reader.h"
 #include "state/region_rules.h"
 #include "state/scenario.h"
@@ -227,17 +227,17 @@ void CVGui::check_config_path(const std::string& path, bool exists) {
 
 void CVGui::read_config() {
   auto ini = native_path(s_.ini_path);
-  auto lines = read_config_lines(ini ? *ini : s_.ini_path);
-  s_.model_dir = config_value(lines[0]);
-  s_.model_exe = config_value(lines[1]);
+  const ConfigValues config = cv::read_config(ini ? *ini : s_.ini_path);
+  s_.model_dir = config.model_dir;
+  s_.model_exe = config.model_exe;
   std::string model = join_path(s_.model_dir, s_.model_exe);
   check_config_path(model, file_exists(model, FileKind::File));
-  s_.opt_file = config_value(lines[2]);
+  s_.opt_file = config.opt_file;
   std::string option = join_path(s_.model_dir, s_.opt_file);
   check_config_path(option, file_exists(option, FileKind::File));
-  s_.data_dir = config_value(lines[3]);
+  s_.data_dir = config.data_dir;
   check_config_path(s_.data_dir, file_exists(s_.data_dir, FileKind::Directory));
-  s_.access_exe = config_value(lines[4]);
+  s_.access_exe = config.access_exe;
   check_config_path(s_.access_exe, file_exists(s_.access_exe, FileKind::File));
 }
 

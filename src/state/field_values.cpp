@@ -127,15 +127,21 @@ std::optional<std::string> year_problem(std::string_view text) {
 }
 
 const std::array<OptionRange, 9> option_ranges = {{
-    {"fulrvpstr", 6, 16},
-    {"pcoxygenstr", 0, 5},
-    {"so2gasstr", 0, 0.5},
-    {"so2dieselstr", 0, 0.5},
-    {"so2cngstr", 0, 0.5},
-    {"mintempstr", -40, 120},
-    {"maxtempstr", -40, 120},
-    {"avgtempstr", -40, 120},
-    {"stage2str", 0, 100},
+    {"fulrvpstr", "Fuel RVP for gas", 6, 16},
+    {"pcoxygenstr", "Oxygen weight %", 0, 5},
+    {"so2gasstr", "Gas Sulfur %", 0, 0.5},
+    {"so2dieselstr", "Diesel Sulfur %", 0, 0.5},
+    {"so2cngstr", "CNG/LPG Sulfur %", 0, 0.5},
+    {"mintempstr", "Minimum temp (F)", -40, 120},
+    {"maxtempstr", "Maximum temp (F)", -40, 120},
+    {"avgtempstr", "Average temp (F)", -40, 120},
+    {"stage2str", "Stage II Control %", 0, 100},
 }};
+
+const OptionRange* option_range(std::string_view key) {
+  for (const OptionRange& r : option_ranges)
+    if (key == r.key) return &r;
+  return nullptr;
+}
 
 }  // namespace cv

@@ -34,12 +34,16 @@ bool year_in_range(short y);  // 1970 to 2050
 // it is a year from 1970 to 2050.
 std::optional<std::string> year_problem(std::string_view text);
 
-// The inclusive range the Options dialog holds each numeric option value
-// to, under the scenario's name for the value.
+// The inclusive range each numeric option value is held to, under the
+// scenario's name for the value and the caption of its field in the Options
+// dialog (which messages name it by): the dialog and cv-opt check by it.
 struct OptionRange {
-  const char* key;  // "fulrvpstr", ...
+  const char* key;    // "fulrvpstr", ...
+  const char* label;  // "Fuel RVP for gas", ...
   double low, high;
 };
 extern const std::array<OptionRange, 9> option_ranges;
+// The range of the value key; nullptr for a key without one.
+const OptionRange* option_range(std::string_view key);
 
 }  // namespace cv

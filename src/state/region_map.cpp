@@ -1,6 +1,7 @@
 #include "state/region_map.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace cv {
 namespace {
@@ -43,7 +44,7 @@ bool whole_state_code(const std::string& code) {
 void add_entries(const UsMap& map, const RegionList& entries, RegionPaint& p) {
   for (const auto& e : entries.entries()) {
     const RegionCls& r = *e.item;
-    const std::string state_code = r.code.substr(0, 2);
+    const std::string_view state_code = std::string_view(r.code).substr(0, 2);
     if (r.isState || whole_state_code(r.code)) {
       if (int s = map.state_index(state_code); s >= 0)
         p.states.push_back(s);
@@ -64,18 +65,20 @@ void add_entries(const UsMap& map, const RegionList& entries, RegionPaint& p) {
   sort_unique(p.outlined_states);
 }
 
-// The lines between the region and the rest of the map (or the sea), from
-// which counties lie in it, and the state lines around the outlined states.
+// The lines between the region and the rest of the map (or the sea), those
+// inside it between two listed counties and those outside it, from which
+// counties lie in it; and the state lines around the outlined states. The
+// other county lines lie inside a filled state or the nation, unseen.
 void find_lines(const UsMap& map, RegionPaint& p) {
   std::vector<char> in(map.counties().size(), p.nation ? 1 : 0);
   for (int s : p.states)
     for (const MapOutline& c : map.counties_of(map.states()[size_t(s)].code))
       in[size_t(&c - map.counties().data())] = 1;
-  for (int c : p.counties) in[size_t(c)] = 1;
+  // Flags by position, as every line asks about both its sides.
+  std::vector<char> listed_flag(map.counties().size(), 0);
+  for (int c : p.counties) in[size_t(c)] = listed_flag[size_t(c)] = 1;
   auto inside = [&](int c) { return c >= 0 && in[size_t(c)]; };
-  auto listed = [&](int c) {
-    return c >= 0 && std::binary_search(p.counties.begin(), p.counties.end(), c);
-  };
+  auto listed = [&](int c) { return c >= 0 && listed_flag[size_t(c)]; };
   const auto& county_sides = map.county_line_sides();
   for (size_t i = 0; i < county_sides.size(); ++i) {
     const MapLineSides& s = county_sides[i];
@@ -83,10 +86,12 @@ void find_lines(const UsMap& map, RegionPaint& p) {
       p.edge_lines.push_back(int(i));
     else if (listed(s.first) && listed(s.second))
       p.inner_lines.push_back(int(i));
+    else if (!inside(s.first))
+      p.plain_lines.push_back(int(i));
   }
-  auto held = [&](int s) {
-    return s >= 0 && std::binary_search(p.outlined_states.begin(), p.outlined_states.end(), s);
-  };
+  std::vector<char> held_flag(map.states().size(), 0);
+  for (int s : p.outlined_states) held_flag[size_t(s)] = 1;
+  auto held = [&](int s) { return s >= 0 && held_flag[size_t(s)]; };
   const auto& state_sides = map.state_line_sides();
   for (size_t i = 0; i < state_sides.size(); ++i)
     if (held(state_sides[i].first) || held(state_sides[i].second)) p.held_lines.push_back(int(i));

@@ -19,6 +19,7 @@ struct RegionPaint {
   std::vector<int> edge_lines;       // UsMap::county_lines() around the region: its outline
   std::vector<int> held_lines;       // UsMap::state_lines() around the outlined states
   std::vector<int> inner_lines;      // UsMap::county_lines() between two listed counties
+  std::vector<int> plain_lines;      // UsMap::county_lines() with the region on neither side
   std::vector<RegionCls> missing_states, missing_counties;  // not on the map
 };
 

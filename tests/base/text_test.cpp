@@ -82,5 +82,13 @@ TEST(Accelerator, FirstMarkerRemoved) {
   EXPECT_EQ(strip_accelerator("BSFC"), "BSFC");
 }
 
+TEST(Text, ClockTextShowsHoursOnlyFromTheFirstHour) {
+  const std::pair<long long, const char*> cases[] = {
+      {-5, "0:00"},   {0, "0:00"},     {7, "0:07"},       {59, "0:59"},      {60, "1:00"},
+      {754, "12:34"}, {3599, "59:59"}, {3600, "1:00:00"}, {3723, "1:02:03"}, {90061, "25:01:01"},
+  };
+  for (const auto& [seconds, text] : cases) EXPECT_EQ(clock_text(seconds), text) << seconds;
+}
+
 }  // namespace
 }  // namespace cv

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "state/config.h"
 #include "support/scratch_dir.h"
 
 namespace cv::test {
@@ -92,6 +93,21 @@ TEST(BatchModel, TakesLinesOneTwoAndFourOfCvGuiIni) {
   EXPECT_EQ(m.data_dir, "/opt/data");
   write_file(dir.file("empty.ini"), "\r\n");
   EXPECT_THROW(batch::read_model_setup(dir.file("empty.ini")), batch::BatchFileError);
+  EXPECT_THROW(batch::read_model_setup(dir.file("missing.ini")), batch::BatchFileError);
+}
+
+// A cv-gui.ini written by an editor in UTF-8 names the model the window runs:
+// the batch takes the same path texts the window's start-up does, so the
+// model's native path is the directory on disk, not its bytes encoded twice.
+TEST(BatchModel, ReadsAUtf8CvGuiIniAsTheWindowDoes) {
+  ScratchDir dir;
+  const std::string model_dir = dir.file("mod\xC3\xA8le");  // "modèle" in UTF-8
+  write_file(dir.file("cv-gui.ini"),
+             "\xEF\xBB\xBF" + model_dir + "\t:model directory\r\ncore\t:model executable\r\n");
+  batch::ModelSetup m = batch::read_model_setup(dir.file("cv-gui.ini"));
+  EXPECT_EQ(m.model_dir, read_config(dir.file("cv-gui.ini")).model_dir);
+  EXPECT_EQ(batch::model_directory(m), model_dir);
+  EXPECT_EQ(batch::model_program(m), model_dir + "/core");
 }
 
 }  // namespace

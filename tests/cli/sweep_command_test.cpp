@@ -99,6 +99,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {"episode_year=2021", "mintempstr=40,500"},
                  "--vary mintempstr: 500 is outside -40 to 120"},
         BadValue{"NotANumber", {"fulrvpstr=9,nine"}, "--vary fulrvpstr: nine is not a number"},
+        // Texts a C number parser takes but the Options dialog refuses.
+        BadValue{"HexNumber", {"pcoxygenstr=0x4"}, "--vary pcoxygenstr: 0x4 is not a number"},
+        BadValue{"Infinity", {"stage2str=inf"}, "--vary stage2str: inf is not a number"},
+        BadValue{"HugeNumber", {"fulrvpstr=1e999"}, "--vary fulrvpstr: 1e999 is outside 6 to 16"},
         BadValue{
             "AboveTheMaximum", {"mintempstr=99"}, "--vary mintempstr: the minimum 99 is above"},
         BadValue{"SeasonOutOfRange", {"season_no=1,7"}, "season_no"},

@@ -24,6 +24,7 @@
 #include "shell/batch.h"
 #include "shell/batch_table.h"
 #include "shell/cv_gui.h"
+#include "shell/settings.h"
 #include "support/gui/shell_env.h"
 #include "support/scripted_chooser.h"
 #include "support/slurm_cluster.h"
@@ -33,36 +34,6 @@ namespace {
 
 namespace fsys = std::filesystem;
 using ::testing::HasSubstr;
-
-// The choosers the Batch window makes, answered from one script the test
-// owns and recorded in one list, whichever chooser object asked.
-class SharedChooser : public FileChooser {
- public:
-  SharedChooser(std::deque<std::optional<std::string>>& script, std::vector<ChooserShow>& shows)
-      : script_(script), shows_(shows) {}
-
- protected:
-  std::optional<std::string> run(bool save) override {
-    shows_.push_back(
-        {save, CancelError, Filter, FilterIndex, DialogTitle, InitDir, FileName, Flags});
-    if (script_.empty()) return std::nullopt;
-    auto next = script_.front();
-    script_.pop_front();
-    return next;
-  }
-  std::vector<std::string> run_many() override {
-    std::optional<std::string> joined = run(false);
-    std::vector<std::string> paths;
-    if (!joined) return paths;
-    std::istringstream in(*joined);
-    for (std::string p; std::getline(in, p);) paths.push_back(p);
-    return paths;
-  }
-
- private:
-  std::deque<std::optional<std::string>>& script_;
-  std::vector<ChooserShow>& shows_;
-};
 
 class BatchWindow : public ShellTest {
  protected:
@@ -76,7 +47,7 @@ class BatchWindow : public ShellTest {
   CVGui& begin() {
     CVGui& w = window();
     w.set_chooser_factory([this](QWidget*) -> std::unique_ptr<FileChooser> {
-      return std::make_unique<SharedChooser>(script, shows);
+      return std::make_unique<ScriptedChooser>(&choices);
     });
     started();
     w.show();
@@ -92,11 +63,7 @@ class BatchWindow : public ShellTest {
     return path;
   }
 
-  void choose_files(const std::vector<std::string>& paths) {
-    std::string joined;
-    for (const auto& p : paths) joined += (joined.empty() ? "" : "\n") + p;
-    script.push_back(joined);
-  }
+  void choose_files(const std::vector<std::string>& paths) { choices.setNextFileNames(paths); }
 
   // Opens a menu by its access key and chooses an item by its own.
   void menu_keys(CVGui& w, Qt::Key menu, Qt::Key item) {
@@ -134,8 +101,11 @@ class BatchWindow : public ShellTest {
   std::string outputs(const std::string& f) { return env.model_dir + "/outputs/" + f; }
 
   std::string options_dir;
-  std::deque<std::optional<std::string>> script;
-  std::vector<ChooserShow> shows;
+  // The Batch window makes a chooser for each show: all answer from this
+  // one's script and are recorded in its shows.
+  ScriptedChooser choices;
+  std::deque<std::optional<std::string>>& script = choices.script;
+  std::vector<ChooserShow>& shows = choices.shows;
 };
 
 TEST_F(BatchWindow, SelectOptionFilesOpensTheWindowWithAddForSeveralFiles) {
@@ -276,6 +246,11 @@ TEST_F(BatchWindow, EngineWidthAndListAreRememberedAcrossOpenings) {
   EXPECT_EQ(batch()->cboEngine->currentText().toStdString(), "local");
   EXPECT_EQ(batch()->files(),
             (std::vector<std::string>{options_dir + "/a.opt", options_dir + "/b.opt"}));
+  // Kept beside the recent files, in the one settings file of the program.
+  const BatchSettings kept = Settings(env.home).batch();
+  EXPECT_EQ(kept.width, 3);
+  EXPECT_EQ(kept.files.size(), 2);
+  EXPECT_FALSE(Settings(env.home).recent_files().isEmpty());
   ASSERT_TRUE(wait_ended());
   EXPECT_EQ(column(BatchTable::State), (std::vector<std::string>{"done", "done"}));
 }

@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "dialogs/scenario/period.h"
-#include "shell/config.h"
+#include "state/config.h"
 #include "support/gui/shell_env.h"
 
 namespace cv::test {

@@ -10,7 +10,7 @@
 #include "base/errors.h"
 #include "base/text.h"
 #include "platform/file_chooser.h"
-#include "shell/config.h"
+#include "state/config.h"
 #include "support/gui/shell_env.h"
 
 namespace cv::test {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -118,6 +119,64 @@ INSTANTIATE_TEST_SUITE_P(
                   {"06"}},
         LevelCase{"CountyFillsAStateCodeReadAsACounty", 2, {nevada_as_read}, false, {"32"}, {}, {}},
         LevelCase{"AnEmptyListFillsNothing", 2, {}, false, {}, {}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Every county line is drawn once at most: outside the region, on its
+// outline, between two listed counties, or not at all inside a filled
+// state.
+struct LineCase {
+  const char* name;
+  int level;
+  std::vector<Entry> entries;
+  std::string a, b;  // two neighbouring counties
+  const char* kind;  // how the line between them is drawn
+};
+
+class RegionLinesTest : public ::testing::TestWithParam<LineCase> {};
+
+const char* kind_of(const RegionPaint& p, int line) {
+  auto has = [line](const std::vector<int>& v) {
+    return std::binary_search(v.begin(), v.end(), line);
+  };
+  const int found = has(p.plain_lines) + has(p.edge_lines) + has(p.inner_lines);
+  if (found > 1) return "twice";
+  return has(p.plain_lines)   ? "plain"
+         : has(p.edge_lines)  ? "edge"
+         : has(p.inner_lines) ? "inner"
+                              : "unseen";
+}
+
+TEST_P(RegionLinesTest, EachCountyLineIsDrawnOnceInItsKind) {
+  const LineCase& c = GetParam();
+  const UsMap& m = real_map();
+  const RegionPaint p = region_paint(m, c.level, list_of(c.entries));
+  for (const auto* v : {&p.plain_lines, &p.edge_lines, &p.inner_lines})
+    EXPECT_TRUE(std::is_sorted(v->begin(), v->end()));
+  const int a = m.county_index(c.a), b = m.county_index(c.b);
+  int between = -1;
+  const auto& sides = m.county_line_sides();
+  for (size_t i = 0; i < sides.size(); ++i)
+    if ((sides[i].first == a && sides[i].second == b) ||
+        (sides[i].first == b && sides[i].second == a))
+      between = int(i);
+  ASSERT_GE(between, 0) << c.a << " and " << c.b << " are not neighbours";
+  EXPECT_STREQ(kind_of(p, between), c.kind);
+  size_t none_twice = 0;
+  for (size_t i = 0; i < sides.size(); ++i)
+    none_twice += std::string(kind_of(p, int(i))) != "twice";
+  EXPECT_EQ(none_twice, sides.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, RegionLinesTest,
+    ::testing::Values(
+        LineCase{"NothingListed", 2, {}, "06037", "06059", "plain"},
+        LineCase{"OneSideListed", 2, {los_angeles}, "06037", "06059", "edge"},
+        LineCase{"BothListed", 2, {los_angeles, orange}, "06037", "06059", "inner"},
+        LineCase{"InsideAFilledState", 1, {california}, "06037", "06059", "unseen"},
+        LineCase{"ACountyInAFilledState", 2, {california, los_angeles}, "06037", "06059", "unseen"},
+        LineCase{"TheNation", 3, {}, "06037", "06059", "unseen"},
+        LineCase{"OutsideTheListedStates", 1, {nevada}, "06037", "06059", "plain"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RegionPaintNote, NamesTheCountiesWithoutAnOutline) {

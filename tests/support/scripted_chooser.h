@@ -24,6 +24,11 @@ struct ChooserShow {
 
 class ScriptedChooser : public FileChooser {
  public:
+  ScriptedChooser() = default;
+  // A chooser that answers from owner's script and records in owner's
+  // shows: for a window that makes a chooser of its own for each show.
+  explicit ScriptedChooser(ScriptedChooser* owner) : owner_(owner) {}
+
   void setNextFileName(const std::string& path) { script.push_back(path); }
   void setNextCancel() { script.push_back(std::nullopt); }
   // The answer of a dialog in which several files can be chosen.
@@ -38,11 +43,12 @@ class ScriptedChooser : public FileChooser {
 
  protected:
   std::optional<std::string> run(bool save) override {
-    shows.push_back(
+    ScriptedChooser& record = owner_ ? *owner_ : *this;
+    record.shows.push_back(
         {save, CancelError, Filter, FilterIndex, DialogTitle, InitDir, FileName, Flags});
-    if (script.empty()) return std::nullopt;
-    auto next = script.front();
-    script.pop_front();
+    if (record.script.empty()) return std::nullopt;
+    auto next = record.script.front();
+    record.script.pop_front();
     return next;
   }
   std::vector<std::string> run_many() override {
@@ -55,6 +61,9 @@ class ScriptedChooser : public FileChooser {
     paths.push_back(joined->substr(start));
     return paths;
   }
+
+ private:
+  ScriptedChooser* owner_ = nullptr;
 };
 
 }  // namespace cv::test

@@ -46,6 +46,11 @@ void MapPanel::show_region(int level, const RegionList& entries) {
   view->show_region(level, entries);
 }
 
+const QString& MapPanel::note_text() {
+  if (view->plan_pending()) view->make_plan();  // tells update_note
+  return note_text_;
+}
+
 void MapPanel::update_note() {
   note_text_ = view->note();
   note->setToolTip(note_text_);

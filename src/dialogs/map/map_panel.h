@@ -27,7 +27,7 @@ class MapPanel : public QWidget {
   // The whole line about what cannot be drawn (empty when everything is);
   // note shows it on one line, shortened with "..." where it does not fit,
   // and whole as its tool tip.
-  const QString& note_text() const { return note_text_; }
+  const QString& note_text();
 
   UsMapView* view = nullptr;
   QLabel* note = nullptr;

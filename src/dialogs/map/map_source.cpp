@@ -11,6 +11,14 @@ namespace cv {
 std::unique_ptr<MapDrawing> make_drawing(UsMap map) {
   auto d = std::make_unique<MapDrawing>();
   d->map = std::move(map);
+  const UsMap& m = d->map;
+  d->state_counties.assign(m.states().size(), 0);
+  d->county_state.reserve(m.counties().size());
+  for (const MapOutline& c : m.counties()) {
+    const int s = m.state_index(UsMap::state_code_of(c.code));
+    d->county_state.push_back(s);
+    if (s >= 0) ++d->state_counties[size_t(s)];
+  }
   return d;
 }
 

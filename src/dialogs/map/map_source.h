@@ -19,6 +19,10 @@ namespace cv {
 // at the load.)
 struct MapDrawing {
   UsMap map;
+  // The state of each county (a position in map.states(), -1 for none) and
+  // how many counties each state has.
+  std::vector<int> county_state;
+  std::vector<size_t> state_counties;
 };
 
 std::unique_ptr<MapDrawing> make_drawing(UsMap map);

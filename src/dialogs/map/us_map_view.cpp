@@ -15,6 +15,8 @@
 
 #include "base/errors.h"
 #include "base/text.h"
+#include "dialogs/map/device_map.h"
+#include "dialogs/map/line_raster.h"
 #include "dialogs/map/map_source.h"
 #include "platform/file_chooser.h"
 #include "platform/fs.h"
@@ -91,36 +93,37 @@ struct Fills {
   std::vector<int> states, counties;
 };
 
-Fills fills_of(const UsMap& m, const RegionPaint& plan) {
+Fills fills_of(const MapDrawing& d, const RegionPaint& plan) {
   Fills f{plan.nation, plan.states, {}};
-  auto state_of = [&](int county) {
-    return m.state_index(UsMap::state_code_of(m.counties()[size_t(county)].code));
-  };
-  std::vector<size_t> listed(m.states().size(), 0);
+  std::vector<size_t> listed(d.state_counties.size(), 0);
   for (int c : plan.counties)
-    if (int s = state_of(c); s >= 0) ++listed[size_t(s)];
+    if (int s = d.county_state[size_t(c)]; s >= 0) ++listed[size_t(s)];
   for (size_t s = 0; s < listed.size(); ++s)
-    if (listed[s] && listed[s] == m.counties_of(m.states()[s].code).size())
-      f.states.push_back(int(s));
+    if (listed[s] && listed[s] == d.state_counties[s]) f.states.push_back(int(s));
   std::sort(f.states.begin(), f.states.end());
   f.states.erase(std::unique(f.states.begin(), f.states.end()), f.states.end());
+  std::vector<char> filled(d.state_counties.size(), 0);
+  for (int s : f.states) filled[size_t(s)] = 1;
   for (int c : plan.counties)
-    if (!std::binary_search(f.states.begin(), f.states.end(), state_of(c))) f.counties.push_back(c);
+    if (int s = d.county_state[size_t(c)]; s < 0 || !filled[size_t(s)]) f.counties.push_back(c);
   return f;
 }
 
-// ------------------------------------------------------------ raster
-//
-// On the screen (and in a PNG) the map is drawn in device pixels: the lines
-// of the plane are mapped once and points closer than a fraction of a
-// pixel to the last one kept are left out, as they cannot be seen. Areas
-// are filled without antialiasing, since antialiased borders are drawn
-// over every edge of them.
+// Whether two plans draw the same picture (the names of what cannot be
+// drawn aside).
+bool same_drawing(const RegionPaint& a, const RegionPaint& b) {
+  return a.nation == b.nation && a.states == b.states && a.counties == b.counties &&
+         a.outlined_states == b.outlined_states && a.edge_lines == b.edge_lines &&
+         a.held_lines == b.held_lines && a.inner_lines == b.inner_lines &&
+         a.plain_lines == b.plain_lines;
+}
 
+// The plane's lines mapped into device pixels as painter paths (for the
+// hover and the SVG drawing), points closer than a fraction of a pixel to
+// the last one kept left out.
 constexpr qreal step = 0.8;  // device pixels, as |dx| + |dy|
 
-// The transform is a scale and a shift (fit_into): applied by hand, as it
-// runs for every point of the map.
+// The transform is a scale and a shift (fit_into): applied by hand.
 void add_line(QPainterPath& path, const MapLine& line, const QTransform& t, bool closed) {
   if (line.size() < 2) return;
   const qreal sx = t.m11(), sy = t.m22(), dx = t.dx(), dy = t.dy();
@@ -155,6 +158,16 @@ QPainterPath device_lines(const std::vector<MapLine>& lines, const std::vector<i
   return path;
 }
 
+// ------------------------------------------------------------ raster
+//
+// On the screen (and in a PNG) the map is drawn in device pixels from the
+// lines and outlines of a DeviceMap. Areas are filled without antialiasing
+// (the selection is found again by its exact colour for the hatching), and
+// the border lines are drawn over them, antialiased, each line once: those
+// outside the region in the county colour, those between listed counties
+// in the hatch colour, the region's outline and the outlined states'
+// borders heavier; lines inside a filled state are not drawn.
+
 // A heavier line without the cost of a wide antialiased pen: the thin line
 // drawn again beside itself.
 void heavy_line(QPainter& p, const QPainterPath& path, const QColor& colour, qreal dpr) {
@@ -165,97 +178,97 @@ void heavy_line(QPainter& p, const QPainterPath& path, const QColor& colour, qre
 
 // Hatching: the pixels of the fill colour on every diagonal band become
 // the hatch colour (what a pattern brush would give, for every selected
-// outline at once).
-void hatch(QImage& img, QRgb fill, QRgb lines, int period, int width) {
-  const int w = img.width(), h = img.height();
-  for (int y = 0; y < h; ++y) {
+// outline at once), within a rectangle.
+void hatch(QImage& img, QRect within, QRgb fill, QRgb lines, int period, int width) {
+  within &= img.rect();
+  for (int y = within.top(); y <= within.bottom(); ++y) {
     auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
     // The first x of the row on a band, then every period pixels.
-    for (int start = (period - y % period) % period, b = 0; b < width; ++b)
-      for (int x = (start + b) % period; x < w; x += period)
+    for (int start = (period - y % period) % period, b = 0; b < width; ++b) {
+      int x = (start + b) % period;
+      if (x < within.left()) x += (within.left() - x + period - 1) / period * period;
+      for (; x <= within.right(); x += period)
         if (row[x] == fill) row[x] = lines;
+    }
   }
 }
 
 // The outlines of the region that are too small to be seen at this size
 // are marked by a dot of the selection's colours.
-void mark_small(QPainter& p, const MapOutline& o, const QTransform& t, const MapColours& c,
-                qreal dpr) {
-  const QRectF box = t.mapRect(QRectF(o.box.left, o.box.top, o.box.width(), o.box.height()));
+void mark_small(QPainter& p, const QRectF& box, const MapColours& c, qreal dpr) {
   if (box.width() >= 3 * dpr || box.height() >= 3 * dpr) return;
   p.setPen(line_pen(c.edge));
   p.setBrush(c.fill);
   p.drawEllipse(box.center(), 2.5 * dpr, 2.5 * dpr);
 }
 
-// The border lines, antialiased: the county lines go under the region's
-// fill (inside it the region's own lines part the listed counties), the
-// state and nation lines over it.
-void draw_under(QPainter& p, const MapDrawing& d, const QTransform& t, const MapColours& c) {
-  p.setRenderHint(QPainter::Antialiasing);
-  p.strokePath(device_lines(d.map.county_lines(), nullptr, t), line_pen(c.county_line));
-}
-
-void draw_over(QPainter& p, const MapDrawing& d, const QTransform& t, const MapColours& c) {
-  p.setRenderHint(QPainter::Antialiasing);
-  p.strokePath(device_lines(d.map.state_lines(), nullptr, t), line_pen(c.state_line));
-  p.strokePath(device_lines(d.map.nation_lines(), nullptr, t), line_pen(c.nation_line));
-}
-
-// One group of border lines alone, on a transparent picture.
-QImage lines_layer(void (*draw)(QPainter&, const MapDrawing&, const QTransform&, const MapColours&),
-                   const MapDrawing& d, const QTransform& t, QSize size, const MapColours& c) {
-  QImage img(size, QImage::Format_ARGB32_Premultiplied);
-  img.fill(Qt::transparent);
-  QPainter p(&img);
-  draw(p, d, t, c);
-  return img;
-}
-
-// The border line layers of a picture; empty ones are drawn in place.
-struct LineLayers {
-  const QImage* under = nullptr;
-  const QImage* over = nullptr;
-};
-
-// The whole map but the hover into img (its size in device pixels; t maps
-// the plane into them), with the border lines from layers of the same size
-// or, without them, drawn here.
-void draw_scene(QImage& img, const MapDrawing& d, const RegionPaint& plan, const QTransform& t,
-                qreal dpr, const MapColours& c, LineLayers layers) {
-  const UsMap& m = d.map;
-  const Fills fills = fills_of(m, plan);
-  img.fill(c.water);
-  {
-    QPainter p(&img);
-    const QPainterPath nation = device_area(m.nation(), t);
-    p.fillPath(nation, c.land);
-    if (layers.under)
-      p.drawImage(0, 0, *layers.under);
-    else
-      draw_under(p, d, t, c);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    if (fills.nation) p.fillPath(nation, c.fill);
-    for (int s : fills.states) p.fillPath(device_area(m.states()[size_t(s)], t), c.fill);
-    for (int i : fills.counties) p.fillPath(device_area(m.counties()[size_t(i)], t), c.fill);
-  }
-  hatch(img, c.fill.rgb(), c.hatch.rgb(), std::max(4, int(std::lround(7 * dpr))),
-        std::max(1, int(std::lround(dpr))));
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing);
-  if (!plan.inner_lines.empty())
-    p.strokePath(device_lines(m.county_lines(), &plan.inner_lines, t), line_pen(c.hatch));
-  if (layers.over)
-    p.drawImage(0, 0, *layers.over);
+// Some lines of a group (all of them without a list), thin or heavy.
+void draw_lines(LineRaster& raster, const DeviceLines& lines, const std::vector<int>* only,
+                const QColor& colour, qreal heavy = 0) {
+  const QRgb rgb = colour.rgba();
+  auto one = [&](size_t i) {
+    const std::span<const MapPoint> line = lines.line(i);
+    raster.polyline(line.data(), line.size(), rgb);
+    if (heavy > 0) raster.polyline(line.data(), line.size(), rgb, float(heavy), float(heavy));
+  };
+  if (only)
+    for (int i : *only) one(size_t(i));
   else
-    draw_over(p, d, t, c);
+    for (size_t i = 0; i < lines.size(); ++i) one(i);
+}
+
+// The positions of a group's lines that are not in a sorted list.
+std::vector<int> all_but(size_t count, const std::vector<int>& sorted) {
+  std::vector<int> rest;
+  rest.reserve(count - std::min(count, sorted.size()));
+  auto next = sorted.begin();
+  for (int i = 0; i < int(count); ++i) {
+    if (next != sorted.end() && *next == i)
+      ++next;
+    else
+      rest.push_back(i);
+  }
+  return rest;
+}
+
+// The whole map but the hover into img, whose pixels the device map is
+// made for.
+void draw_scene(QImage& img, const MapDrawing& d, DeviceMap& dm, const RegionPaint& plan, qreal dpr,
+                const MapColours& c) {
+  const Fills fills = fills_of(d, plan);
+  img.fill(c.water);
+  QPainter p(&img);
+  // The land, then the selection as one path.
+  QPainterPath land;
+  DeviceMap::add_to(land, dm.nation());
+  p.fillPath(land, c.land);
+  QPainterPath selection;
+  QRectF selected_box;
+  auto select = [&](const DeviceOutline& o) {
+    DeviceMap::add_to(selection, o);
+    selected_box |= o.box;
+  };
+  if (fills.nation) select(dm.nation());
+  for (int s : fills.states) select(dm.state(s));
+  for (int i : fills.counties) select(dm.county(i));
+  if (!selection.isEmpty()) {
+    p.fillPath(selection, c.fill);
+    hatch(img, selected_box.toAlignedRect().adjusted(-1, -1, 1, 1), c.fill.rgb(), c.hatch.rgb(),
+          std::max(4, int(std::lround(7 * dpr))), std::max(1, int(std::lround(dpr))));
+  }
+  LineRaster raster(img);
+  const DeviceLines& county_lines = dm.county_lines();
+  const DeviceLines& state_lines = dm.state_lines();
+  draw_lines(raster, county_lines, &plan.plain_lines, c.county_line);
+  draw_lines(raster, county_lines, &plan.inner_lines, c.hatch);
+  const std::vector<int> unheld = all_but(state_lines.size(), plan.held_lines);
+  draw_lines(raster, state_lines, &unheld, c.state_line);
+  draw_lines(raster, dm.nation_lines(), nullptr, c.nation_line);
+  draw_lines(raster, state_lines, &plan.held_lines, c.held_state, 0.7 * dpr);
+  draw_lines(raster, county_lines, &plan.edge_lines, c.edge, 0.7 * dpr);
   p.setRenderHint(QPainter::Antialiasing);
-  if (!plan.held_lines.empty())
-    heavy_line(p, device_lines(m.state_lines(), &plan.held_lines, t), c.held_state, dpr);
-  if (!plan.edge_lines.empty())
-    heavy_line(p, device_lines(m.county_lines(), &plan.edge_lines, t), c.edge, dpr);
-  for (int s : fills.states) mark_small(p, m.states()[size_t(s)], t, c, dpr);
-  for (int i : fills.counties) mark_small(p, m.counties()[size_t(i)], t, c, dpr);
+  for (int s : fills.states) mark_small(p, dm.state(s).box, c, dpr);
+  for (int i : fills.counties) mark_small(p, dm.county(i).box, c, dpr);
 }
 
 // ------------------------------------------------------------ vector
@@ -272,7 +285,7 @@ void draw_vector(QPainter& p, const QRectF& target, const MapDrawing& d, const R
   p.setRenderHint(QPainter::Antialiasing);
   p.fillPath(device_area(m.nation(), t), c.land);
   p.strokePath(device_lines(m.county_lines(), nullptr, t), line_pen(c.county_line, 0.6));
-  const Fills fills = fills_of(m, plan);
+  const Fills fills = fills_of(d, plan);
   std::vector<QPainterPath> areas;
   if (fills.nation) areas.push_back(device_area(m.nation(), t));
   for (int s : fills.states) areas.push_back(device_area(m.states()[size_t(s)], t));
@@ -321,13 +334,15 @@ QSize UsMapView::minimumSizeHint() const {
 
 void UsMapView::showEvent(QShowEvent* event) {
   MapSource::instance().request();
+  // A region given while hidden is planned once the window's first frame
+  // is out: that frame shows the map without it.
+  if (plan_pending()) post_plan();
   QWidget::showEvent(event);
 }
 
 void UsMapView::changeEvent(QEvent* event) {
   if (event->type() == QEvent::PaletteChange) {
-    scene_stale_ = true;
-    under_ = over_ = QImage();
+    forget_scenes();
     update();
   }
   QWidget::changeEvent(event);
@@ -344,7 +359,8 @@ bool UsMapView::ensure_loaded() {
 void UsMapView::data_ready() {
   if (drawing_) return;
   drawing_ = MapSource::instance().drawing();
-  plan();
+  plan_stale_ = true;
+  make_plan();
   update();
 }
 
@@ -352,14 +368,45 @@ void UsMapView::show_region(int level, const RegionList& entries) {
   level_ = level;
   entries_ = entries;
   hover_index_ = -1;
-  plan();
+  plan_stale_ = scene_stale_ = true;
+  // Hidden (a dialog being filled before it opens, or closed), the map is
+  // planned when it is shown or asked about, once for all the changes.
+  if (isVisible()) make_plan();
   update();
 }
 
-void UsMapView::plan() {
-  plan_ = drawing_ ? region_paint(drawing_->map, level_, entries_) : RegionPaint{};
+void UsMapView::post_plan() {
+  if (plan_posted_) return;
+  plan_posted_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        plan_posted_ = false;
+        if (plan_pending()) make_plan();
+        update();
+      },
+      Qt::QueuedConnection);
+}
+
+const RegionPaint& UsMapView::current_plan() const {
+  if (plan_stale_) {
+    plan_ = drawing_ ? region_paint(drawing_->map, level_, entries_) : RegionPaint{};
+    plan_stale_ = false;
+    plan_told_ = false;
+  }
+  return plan_;
+}
+
+void UsMapView::make_plan() {
+  current_plan();
   scene_stale_ = true;
+  if (plan_told_) return;
+  plan_told_ = true;
   emit region_drawn();
+}
+
+bool UsMapView::plan_pending() const {
+  return plan_stale_ || !plan_told_;
 }
 
 QString UsMapView::note() const {
@@ -367,7 +414,7 @@ QString UsMapView::note() const {
     const std::string error = MapSource::instance().error();
     return error.empty() ? QString() : QString::fromStdString(error);
   }
-  return to_qt(region_paint_note(plan_));
+  return to_qt(region_paint_note(current_plan()));
 }
 
 QTransform UsMapView::fit(const QRectF& target) const {
@@ -482,17 +529,45 @@ void UsMapView::contextMenuEvent(QContextMenuEvent* event) {
 void UsMapView::compose() {
   const qreal dpr = devicePixelRatioF();
   const QSize pixels = (QSizeF(size()) * dpr).toSize();
-  const MapColours c = MapColours::for_palette(palette());
   const QTransform t = fit(QRectF(rect())) * QTransform::fromScale(dpr, dpr);
-  if (under_.size() != pixels || lines_colour_ != c.county_line.rgb()) {
-    under_ = lines_layer(draw_under, *drawing_, t, pixels, c);
-    over_ = lines_layer(draw_over, *drawing_, t, pixels, c);
-    lines_colour_ = c.county_line.rgb();
+  if (!device_ || device_->transform() != t || &device_->map() != &drawing_->map) {
+    device_ = std::make_unique<DeviceMap>(drawing_->map, t);
+    forget_scenes();
   }
-  if (scene_.size() != pixels) scene_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-  draw_scene(scene_, *drawing_, plan_, t, dpr, c, {&under_, &over_});
-  scene_.setDevicePixelRatio(dpr);
+  const MapColours colours = MapColours::for_palette(palette());
+  // The map without its region stands in on the screen until the region is
+  // planned (drawn once for the size and colours); a picture taken of a
+  // hidden map has its region.
+  const bool bare = plan_stale_ && plan_posted_ && isVisible();
+  if (!bare) current_plan();
+  if (bare) {
+    if (bare_.size() != pixels) {
+      if (!bare_plan_)
+        bare_plan_ = std::make_unique<RegionPaint>(region_paint(drawing_->map, 2, RegionList{}));
+      bare_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+      draw_scene(bare_, *drawing_, *device_, *bare_plan_, dpr, colours);
+      bare_.setDevicePixelRatio(dpr);
+    }
+    scene_ = bare_;
+    scene_plan_.reset();
+    return;
+  }
   scene_stale_ = false;
+  // A region drawn the same as the one drawn last (a dialog opened again
+  // on the same selection) keeps its picture.
+  if (scene_plan_ && same_drawing(*scene_plan_, plan_) && scene_.size() == pixels) return;
+  if (scene_.size() != pixels || !scene_.isDetached())  // not the bare map's
+    scene_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+  scene_.setDevicePixelRatio(1);
+  draw_scene(scene_, *drawing_, *device_, plan_, dpr, colours);
+  scene_.setDevicePixelRatio(dpr);
+  scene_plan_ = std::make_unique<RegionPaint>(plan_);
+}
+
+void UsMapView::forget_scenes() {
+  bare_ = QImage();
+  scene_plan_.reset();
+  scene_stale_ = true;
 }
 
 void UsMapView::paintEvent(QPaintEvent*) {
@@ -506,6 +581,7 @@ void UsMapView::paintEvent(QPaintEvent*) {
                error.isEmpty() ? QStringLiteral("Loading the map...") : QStringLiteral("No map"));
     return;
   }
+  if (plan_pending() && isVisible()) post_plan();
   const qreal dpr = devicePixelRatioF();
   if (scene_stale_ || scene_.size() != (QSizeF(size()) * dpr).toSize()) compose();
   p.drawImage(0, 0, scene_);
@@ -520,9 +596,8 @@ QImage UsMapView::image(QSize size) const {
   QImage img(size, QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::white);
   if (!drawing_) return img;
-  const MapColours c = light_colours();
-  const QTransform t = fit(QRectF(QPointF(0, 0), QSizeF(size)));
-  draw_scene(img, *drawing_, plan_, t, 1, c, {});
+  DeviceMap dm(drawing_->map, fit(QRectF(QPointF(0, 0), QSizeF(size))));
+  draw_scene(img, *drawing_, dm, current_plan(), 1, light_colours());
   return img;
 }
 
@@ -544,7 +619,7 @@ bool UsMapView::save_svg(const std::string& native_path) const {
     svg.setDescription("County and state outlines: US Census Bureau, us-atlas (ISC licence)");
     QPainter p;
     if (!p.begin(&svg)) return false;
-    draw_vector(p, QRectF(QPointF(0, 0), QSizeF(size)), *drawing_, plan_, light_colours());
+    draw_vector(p, QRectF(QPointF(0, 0), QSizeF(size)), *drawing_, current_plan(), light_colours());
     if (!p.end()) return false;
   }
   const QFileInfo written(path);

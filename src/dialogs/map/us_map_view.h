@@ -24,6 +24,7 @@ namespace cv {
 
 class FileChooser;
 class Host;
+class DeviceMap;
 struct MapDrawing;
 
 // The colours of a map, for a light or a dark desktop.
@@ -46,7 +47,11 @@ class UsMapView : public QWidget {
   void show_region(int level, const RegionList& entries);
   int level() const { return level_; }
   // What the map makes of the region shown (empty until the data is there).
-  const RegionPaint& paint_plan() const { return plan_; }
+  const RegionPaint& paint_plan() const { return current_plan(); }
+  // The region given has not been planned and told (region_drawn) yet: it
+  // came while the map was hidden. make_plan() does it now.
+  bool plan_pending() const;
+  void make_plan();
   // The line that says what cannot be drawn, or why there is no map; empty
   // when everything is drawn (Windows-1252 names become QString here).
   QString note() const;
@@ -105,9 +110,13 @@ class UsMapView : public QWidget {
 
  private:
   void data_ready();
-  void plan();
+  // Plans the region after the events queued now (the first frame).
+  void post_plan();
+  const RegionPaint& current_plan() const;
   // Draws the map without the hover into scene_ at the widget's size.
   void compose();
+  // Drops the pictures kept for a size or colours no longer shown.
+  void forget_scenes();
   void set_hover(QPointF widget_point);
   // The outline under a point at the current level: a county at the
   // county levels, else a state; -1 for none.
@@ -120,14 +129,25 @@ class UsMapView : public QWidget {
   const MapDrawing* drawing_ = nullptr;
   int level_ = 0;
   RegionList entries_;
-  RegionPaint plan_;
-  // The map as drawn last, without the hover, and its border lines alone:
-  // the county lines that go under the region's fill and the state and
-  // nation lines that go over it (kept while the size and colours stay:
-  // they do not change with the region).
-  QImage scene_, under_, over_;
+  // The plan is made when first needed after a change (plan_stale_), and
+  // told by region_drawn once made.
+  mutable RegionPaint plan_;
+  mutable bool plan_stale_ = false;
+  mutable bool plan_told_ = true;
+  bool plan_posted_ = false;
+  // The region-less plan drawn in the first frame of a window opened with
+  // a region not planned yet.
+  std::unique_ptr<RegionPaint> bare_plan_;
+  // The map as drawn last, without the hover, and its lines and outlines
+  // in the pixels of the widget's size (kept while the size stays: they
+  // do not change with the region or the colours).
+  QImage scene_;
+  std::unique_ptr<DeviceMap> device_;
+  // What scene_ was drawn for (none while it shows the bare map), and the
+  // map without a region at the size and colours shown.
+  std::unique_ptr<RegionPaint> scene_plan_;
+  QImage bare_;
   bool scene_stale_ = true;
-  QRgb lines_colour_ = 0;
   int hover_index_ = -1;
   bool hover_county_ = false;
   QString hover_text_;

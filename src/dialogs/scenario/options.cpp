@@ -28,26 +28,24 @@ enum class Sets { Nothing, OptionsChanged, Stage2Flags };
 
 struct FieldRule {
   const char* name;
-  const char* label;  // the caption beside the field, which messages name it by
-  bool ranged;
-  double lo, hi;
+  const char* value;  // the scenario's name for the field's value
   Current current;
   bool validated_on_leaving;
   Sets sets;
 };
 
 const FieldRule field_rules[] = {
-    {"fulrvp", "Fuel RVP for gas", true, 6, 16, Current::OnFocus, true, Sets::OptionsChanged},
-    {"pcoxygen", "Oxygen weight %", true, 0, 5, Current::OnFocus, true, Sets::OptionsChanged},
-    {"so2gas", "Gas Sulfur %", true, 0, 0.5, Current::OnFocus, true, Sets::OptionsChanged},
-    {"so2diesel", "Diesel Sulfur %", true, 0, 0.5, Current::OnFocus, true, Sets::OptionsChanged},
-    {"cngsulfur", "CNG/LPG Sulfur %", true, 0, 0.5, Current::OnChange, false, Sets::Nothing},
-    {"Mintemp", "Minimum temp (F)", true, -40, 120, Current::OnFocus, true, Sets::Nothing},
-    {"Maxtemp", "Maximum temp (F)", true, -40, 120, Current::OnChange, true, Sets::Nothing},
-    {"Avgtemp", "Average temp (F)", true, -40, 120, Current::OnFocus, true, Sets::Nothing},
-    {"Stage2", "Stage II Control %", true, 0, 100, Current::Never, false, Sets::Stage2Flags},
-    {"Titleone", "Title 1", false, 0, 0, Current::Never, false, Sets::Nothing},
-    {"Titletwo", "Title 2", false, 0, 0, Current::Never, false, Sets::Nothing},
+    {"fulrvp", "fulrvpstr", Current::OnFocus, true, Sets::OptionsChanged},
+    {"pcoxygen", "pcoxygenstr", Current::OnFocus, true, Sets::OptionsChanged},
+    {"so2gas", "so2gasstr", Current::OnFocus, true, Sets::OptionsChanged},
+    {"so2diesel", "so2dieselstr", Current::OnFocus, true, Sets::OptionsChanged},
+    {"cngsulfur", "so2cngstr", Current::OnChange, false, Sets::Nothing},
+    {"Mintemp", "mintempstr", Current::OnFocus, true, Sets::Nothing},
+    {"Maxtemp", "maxtempstr", Current::OnChange, true, Sets::Nothing},
+    {"Avgtemp", "avgtempstr", Current::OnFocus, true, Sets::Nothing},
+    {"Stage2", "stage2str", Current::Never, false, Sets::Stage2Flags},
+    {"Titleone", "title1str", Current::Never, false, Sets::Nothing},
+    {"Titletwo", "title2str", Current::Never, false, Sets::Nothing},
 };
 
 const FieldRule* rule_for(const QObject* field) {
@@ -172,8 +170,9 @@ void Options::opening() {
 void Options::limits(QLineEdit* tbox, double i1, double i2) {
   sv.state.options_changed = true;
   const FieldRule* rule = rule_for(tbox);
+  const OptionRange* range = rule ? option_range(rule->value) : nullptr;
   const auto problem =
-      range_problem(rule ? rule->label : "The value", from_qt(tbox->text()), i1, i2);
+      range_problem(range ? range->label : "The value", from_qt(tbox->text()), i1, i2);
   if (problem) {
     sv.host.message(*problem, MsgKind::Plain, sv.state.app_title);
     errobj = tbox;
@@ -184,8 +183,9 @@ void Options::limits(QLineEdit* tbox, double i1, double i2) {
 
 void Options::check_data() {
   const FieldRule* rule = rule_for(focus);
-  if (!rule || !rule->ranged) return;
-  limits(focus, rule->lo, rule->hi);
+  const OptionRange* range = rule ? option_range(rule->value) : nullptr;
+  if (!range) return;
+  limits(focus, range->low, range->high);
 }
 
 void Options::check_all() {

@@ -162,7 +162,8 @@ void Region::opening() {
     Counties->clear();
   }
   loadstates();
-  regsel();
+  // The level's click lists the selection; without a level it is listed
+  // here (once: with every county selected the list is long).
   if (s.region_level >= 0 && static_cast<size_t>(s.region_level) < optreg.size()) {
     QRadioButton* b = optreg[static_cast<size_t>(s.region_level)];
     {
@@ -170,6 +171,8 @@ void Region::opening() {
       b->setChecked(true);
     }
     optreg_click(s.region_level);
+  } else {
+    regsel();
   }
 }
 

@@ -132,6 +132,65 @@ TEST_F(MapViewTest, ASelectedCountyIsHatchedNotOnlyColoured) {
   EXPECT_GT(hatch, 0);
 }
 
+// The map keeps its lines in the pixels of its size: after a resize, a
+// change of colours and a change of region it is drawn anew at the size,
+// in the colours and with the region it has then.
+TEST_F(MapViewTest, ResizePaletteAndRegionChangesAreDrawnAnew) {
+  auto selected_at = [&](const std::string& code) {
+    const QImage shot = view().grab().toImage();
+    const MapColours colours = MapColours::for_palette(view().palette());
+    const QColor px = shot.pixelColor(centre_of(code));
+    return px == colours.fill || px == colours.hatch;
+  };
+  panel.show_region(2, list_of({los_angeles}));
+  EXPECT_TRUE(selected_at("06037"));
+  EXPECT_FALSE(selected_at("32003"));
+
+  panel.resize(640, 420);
+  QApplication::processEvents();
+  EXPECT_TRUE(selected_at("06037"));
+  panel.show_region(1, list_of({nevada}));
+  EXPECT_TRUE(selected_at("32003"));
+  EXPECT_FALSE(selected_at("06037"));
+
+  QPalette dark = view().palette();
+  dark.setColor(QPalette::Window, QColor(0x30, 0x30, 0x30));
+  view().setPalette(dark);
+  const MapColours colours = MapColours::for_palette(dark);
+  const QImage shot = view().grab().toImage();
+  EXPECT_EQ(shot.pixelColor(2, 2), colours.water);
+  EXPECT_EQ(shot.pixelColor(centre_of("06037")), colours.land);
+  EXPECT_TRUE(selected_at("32003"));
+}
+
+// A region given while the map is hidden (a dialog filled before it opens)
+// is drawn and named on the line once the map is shown, without anything
+// asking for it; the last of several regions given is the one drawn, and a
+// picture taken of the hidden map has it too.
+TEST_F(MapViewTest, ARegionGivenWhileHiddenIsDrawnOnceShown) {
+  const MapColours colours = MapColours::for_palette(view().palette());
+  auto selected_in = [&](const QImage& shot, const std::string& code) {
+    const QColor px = shot.pixelColor(centre_of(code));
+    return px == colours.fill || px == colours.hatch;
+  };
+  panel.hide();
+  panel.show_region(1, list_of({nevada}));
+  panel.show_region(2, list_of({los_angeles, shannon}));
+  const QImage hidden = view().grab().toImage();
+  EXPECT_TRUE(selected_in(hidden, "06037"));
+  EXPECT_FALSE(selected_in(hidden, "32003"));
+
+  panel.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+  QApplication::processEvents();
+  EXPECT_EQ(panel.note->text().toStdString(),
+            "1 selected county is not on the map: Shannon County SD (46113)");
+  const QImage shown = view().grab().toImage();
+  EXPECT_TRUE(selected_in(shown, "06037"));
+  EXPECT_FALSE(selected_in(shown, "32003"));
+  EXPECT_FALSE(selected_in(shown, "06059"));
+}
+
 TEST(MapColours, DarkDesktopsGetTheirOwnColours) {
   QPalette dark;
   dark.setColor(QPalette::Window, QColor(0x30, 0x30, 0x30));

@@ -1,4 +1,4 @@
-#include "shell/config.h"
+#include "state/config.h"
 
 #include <cerrno>
 #include <fstream>
@@ -6,6 +6,7 @@
 #include "base/errors.h"
 #include "base/text.h"
 #include "platform/fs.h"
+#include "platform/replace_file.h"
 #include "state/scenario.h"
 
 namespace cv {
@@ -30,6 +31,12 @@ std::array<std::string, config_line_count> read_config_lines(const std::string& 
   return decode_config_lines(lines);
 }
 
+ConfigValues read_config(const std::string& native_path) {
+  const auto lines = read_config_lines(native_path);
+  return {config_value(lines[0]), config_value(lines[1]), config_value(lines[2]),
+          config_value(lines[3]), config_value(lines[4])};
+}
+
 std::array<std::string, config_line_count> decode_config_lines(
     std::array<std::string, config_line_count> lines) {
   static constexpr std::string_view bom = "\xEF\xBB\xBF";
@@ -49,13 +56,12 @@ std::array<std::string, config_line_count> decode_config_lines(
 void write_config(const Scenario& s, const std::string& native_path) {
   const std::array<const std::string*, config_line_count> values = {
       &s.model_dir, &s.model_exe, &s.opt_file, &s.data_dir, &s.access_exe};
-  std::ofstream out(native_path, std::ios::binary | std::ios::trunc);
-  if (!out) throw HostError(file_error_number(errno, FileUse::Creating));
+  std::string text;
   for (int i = 0; i < config_line_count; ++i)
-    out << cp1252_to_utf8(*values[static_cast<size_t>(i)]) << '\t'
-        << config_keys[static_cast<size_t>(i)] << "\r\n";
-  out.close();
-  if (!out) throw HostError(err::io_error);
+    text += cp1252_to_utf8(*values[static_cast<size_t>(i)]) + '\t' +
+            config_keys[static_cast<size_t>(i)] + "\r\n";
+  // Replaced whole, so that a failure or a crash never leaves half a file.
+  if (int failure = replace_file_contents(native_path, text)) throw HostError(failure);
 }
 
 }  // namespace cv

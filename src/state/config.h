@@ -20,6 +20,15 @@ std::string config_value(const std::string& line);
 // decoded by decode_config_lines; lines the file does not have are empty.
 // Throws HostError when the file cannot be opened.
 std::array<std::string, config_line_count> read_config_lines(const std::string& native_path);
+
+// The five values of the file, path texts (Windows-1252) as the scenario
+// holds them: each the config_value of its line of read_config_lines. The
+// window's start-up and the batch both read the file through this.
+struct ConfigValues {
+  std::string model_dir, model_exe, opt_file, data_dir, access_exe;
+};
+// Throws HostError when the file cannot be opened.
+ConfigValues read_config(const std::string& native_path);
 // The lines as Windows-1252 texts: read as UTF-8 (a byte order mark
 // dropped) when they are well-formed UTF-8, as editors on this host write
 // them, else taken as Windows-1252 as they are.
