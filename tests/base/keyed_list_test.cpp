@@ -1,6 +1,8 @@
 // Keyed lists: keys without regard to case, order kept, and copies that are
 // lists of their own: a change of one never shows in the other, while both
 // hold the same items.
+#include "base/keyed_list.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "base/errors.h"
-#include "base/keyed_list.h"
 
 namespace cv {
 namespace {
