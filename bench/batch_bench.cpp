@@ -12,7 +12,9 @@
 //    (CVGUI_TEST_SLURM_CONF, scripts/slurm-cluster); skipped without one.
 //  * WindowLatency: the Batch window with 1,000 rows while they run (the
 //    demo model, 8 at once): how late a 5 ms timer fires, which is how long
-//    a user's click or key waits. Goal: under 50 ms.
+//    a user's click or key waits. Goal: under 50 ms. Also the runs' wall
+//    time over the ideal 1,000 x 0.02 s / 8 = 2.5 s: the window starts the
+//    next run as soon as one ends, not at its next update.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -42,6 +44,7 @@
 #include "state/scenario.h"
 #include "state/services.h"
 #include "support/demo_layout.h"
+#include "support/sample_option_lines.h"
 #include "support/scratch_dir.h"
 
 extern char** environ;
@@ -97,14 +100,8 @@ struct Workbench {
     for (size_t i = 0; i < n; ++i) {
       std::string name = "run" + std::to_string(i);
       files.push_back(dir + "/" + name + ".opt");
-      std::ofstream(files.back(), std::ios::binary)
-          << "/OPTIONS/\r\nTitle 1            : " << name
-          << "\r\n/END/\r\n/PERIOD/\r\nPeriod type        : Annual\r\nSummation type     : "
-             "Typical day\r\nYear of episode    : 2026\r\nSeason of year     : \r\nMonth of "
-             "year      : \r\nWeekday or weekend : Weekday\r\n/END/\r\n/REGION/\r\nRegion "
-             "Level       : US TOTAL\r\n/END/\r\n/ALLOC FILES/\r\n/END/\r\n/POP FILES/\r\n/END/\r\n"
-             "/EMFAC FILES/\r\n/END/\r\n/RUNFILES/\r\nMESSAGE            : outputs\\"
-          << name << ".msg\r\nOUTPUT DATA        : outputs\\" << name << ".out\r\n/END/\r\n";
+      std::ofstream(files.back(), std::ios::binary) << cv::test::batch_option_text(
+          name, "outputs\\" + name + ".msg", "outputs\\" + name + ".out");
     }
     // The reports database the reader opens for the region: an empty one.
     scratch.make_dir("model/reports");
@@ -295,7 +292,7 @@ void WindowLatency(benchmark::State& state) {
   Services sv{s, host, *db, shell};
 
   std::vector<double> late_ms;
-  double add_ms = 0, run_s = 0;
+  double add_ms = 0, run_s = 0, runs_s = 0;
   Settings settings(demo);
   for (auto _ : state) {
     Batch window(sv, settings, nullptr, nullptr);
@@ -317,9 +314,11 @@ void WindowLatency(benchmark::State& state) {
       break;
     }
     since.restart();  // the up-front read of run() is not what the probe measures
+    const auto runs_t0 = Steady::now();
     probe.start();
     while (window.running()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     run_s = seconds_since(t0);
+    runs_s = seconds_since(runs_t0);
     probe.stop();
   }
   ::unsetenv("CV_DEMO_MODEL_SECONDS");
@@ -330,6 +329,8 @@ void WindowLatency(benchmark::State& state) {
   state.counters["late_ms_max"] = late_ms.back();
   state.counters["add_1000_ms"] = add_ms;
   state.counters["batch_s"] = run_s;
+  // The runs after the up-front read, over the ideal 1,000 x 0.02 s / 8.
+  state.counters["runs_x_ideal"] = runs_s / (1000 * 0.02 / 8);
 }
 BENCHMARK(WindowLatency)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 

@@ -7,6 +7,8 @@
 // on. Then the writer merges the scenario into a new file with the input as
 // template; that must succeed, and the program must be able to read back
 // the file it wrote without a fatal error when it accepted the input whole.
+// A file it accepted whole is also saved unchanged twice: the second save
+// writes the bytes of the first, and each reads back to the same scenario.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdio>
@@ -24,6 +26,7 @@
 #include "support/fake_shell.h"
 #include "support/fuzz_support.h"
 #include "support/recording_host.h"
+#include "support/round_trip.h"
 
 using cv::fuzz::check;
 
@@ -143,5 +146,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cv::fuzz::write_file("/tmp/option_file_fuzz.out.opt", out);
   }
   if (first_ok) check(!second_ended, "a file the program wrote ends the program when read");
+
+  // A file read whole, saved unchanged twice: the same bytes, and the same
+  // scenario read back without new messages.
+  if (first_ok) {
+    cv::test::RoundTripResult r =
+        cv::test::check_round_trip(dir, "in.opt", run.s.case_insensitive_fs, program_lookups);
+    if (!r.fault.empty()) std::fprintf(stderr, "round trip: %s\n", r.fault.c_str());
+    check(r.fault.empty(), "an unchanged scenario saved twice changes");
+  }
   return 0;
 }

@@ -74,6 +74,11 @@ class Engine {
   // The changes since the last call. When there are none, waits up to wait
   // for one first.
   virtual std::vector<TaskEvent> poll(std::chrono::milliseconds wait) = 0;
+  // Descriptors that become readable when poll has something to do (a run
+  // has ended and its slot can be given to the next), for a caller that
+  // waits in an event loop of its own and polls at once when one does. They
+  // are valid until the next poll. Empty: poll now and then.
+  virtual std::vector<int> wait_fds() const { return {}; }
   // Ends the batch: runs not started yet will not start, running ones are
   // ended. Their final events (stopped) come through poll.
   virtual void stop() = 0;

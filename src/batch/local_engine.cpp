@@ -38,6 +38,13 @@ class LocalEngine : public Engine {
     return std::exchange(pending_, {});
   }
 
+  std::vector<int> wait_fds() const override {
+    std::vector<int> fds;
+    for (const Slot& s : running_)
+      if (s.process.wait_fd() >= 0) fds.push_back(s.process.wait_fd());
+    return fds;
+  }
+
   void stop() override {
     stopping_ = true;
     const auto now = Clock::now();

@@ -42,6 +42,8 @@ class Runner {
   // Takes in what the engine reports, waiting up to wait when nothing has
   // changed yet; returns the indexes of the runs that changed.
   std::vector<size_t> poll(std::chrono::milliseconds wait);
+  // What to wait on before the next poll (Engine::wait_fds).
+  std::vector<int> wait_fds() const { return engine_->wait_fds(); }
   void stop();
   bool finished() const { return ended_ == runs_.size(); }
   bool stopping() const { return stop_requested_; }

@@ -135,6 +135,9 @@ std::string with_separators(std::string p) {
 }  // namespace
 
 std::optional<std::string> native_path(const std::string& text) {
+  // No file name holds a NUL byte: the system would read the path only up
+  // to it and name another file (".\0x" would be the current folder).
+  if (text.find('\0') != std::string::npos) return std::nullopt;
   std::string p = cp1252_to_utf8(text);
   // A backslash may be part of a native name: a path names first what
   // exists as spelled, then what exists with its backslashes taken as

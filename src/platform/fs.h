@@ -18,7 +18,8 @@ namespace cv {
 // path_text the other.
 //
 // The native path a path text names. Relative texts stay relative (to the
-// current directory). nullopt when a drive letter cannot be mapped.
+// current directory). nullopt when a drive letter cannot be mapped, and for
+// a text that holds a NUL byte, which no file name can hold.
 std::optional<std::string> native_path(const std::string& path_text);
 
 // The path text (Windows-1252) of a native path, e.g. a directory the host

@@ -52,6 +52,10 @@ class ChildProcess {
   // nullopt. Never blocks.
   std::optional<ExitStatus> poll();
   bool ended() const { return status_.has_value(); }
+  // A descriptor that becomes readable once the process has ended, for an
+  // event loop to wait on; -1 where the kernel has none (then poll now and
+  // then). It is closed when the end is collected.
+  int wait_fd() const { return pidfd_; }
 
   // Asks the process (its whole group when it has one of its own) to end
   // (SIGTERM), or ends it at once (SIGKILL). Nothing happens once it has

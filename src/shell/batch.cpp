@@ -14,12 +14,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QSpinBox>
 #include <QTableView>
 #include <QThread>
 #include <QVBoxLayout>
 #include <filesystem>
 #include <set>
+#include <utility>
 
 #include "base/errors.h"
 #include "base/text.h"
@@ -101,7 +103,9 @@ Batch::Batch(Services& sv, Settings& settings, MakeChooser make_chooser, OpenInM
   resize(size.expandedTo(minimumSizeHint()));
 }
 
-Batch::~Batch() = default;
+Batch::~Batch() {
+  unwatch_runs();
+}
 
 void Batch::build() {
   auto* layout = new QVBoxLayout(this);
@@ -381,16 +385,35 @@ bool Batch::run(bool only_out_of_date) {
   table_->set_batch_running(true);
   table_->reset();
   polls_ = 0;
+  changed_rows_.clear();
   poll_timer_.start();
+  watch_runs();
   update_controls();
   update_progress();
   if (runner_->finished()) batch_ended();
   return true;
 }
 
+// The engine's changes are taken in as soon as a run ends, so that the next
+// run starts then, not at the next tick of the timer; the table and the
+// progress are brought up to date at the ticks, and when the batch ends.
+void Batch::advance() {
+  if (!runner_ || runner_->finished()) return;
+  for (size_t row : runner_->poll(std::chrono::milliseconds(0))) changed_rows_.push_back(row);
+  if (runner_->finished())
+    show_changes();
+  else
+    watch_runs();
+}
+
 void Batch::poll() {
-  if (!runner_) return;
-  table_->rows_changed(runner_->poll(std::chrono::milliseconds(0)));
+  if (!runner_ || runner_->finished()) return;
+  advance();
+  if (!runner_->finished()) show_changes();
+}
+
+void Batch::show_changes() {
+  table_->rows_changed(std::exchange(changed_rows_, {}));
   if (++polls_ % (1000 / poll_ms) == 0) table_->running_changed();
   if (runner_->finished())
     batch_ended();
@@ -398,7 +421,30 @@ void Batch::poll() {
     update_progress();
 }
 
+// A notifier on each descriptor the engine waits on, made anew after every
+// poll: a descriptor is valid only until then, and its number may be given
+// to the next run's. A notifier is switched off before it is let go, so it
+// never fires for a descriptor it no longer stands for.
+void Batch::watch_runs() {
+  unwatch_runs();
+  if (!runner_ || runner_->finished()) return;
+  for (int fd : runner_->wait_fds()) {
+    auto* n = new QSocketNotifier(static_cast<qintptr>(fd), QSocketNotifier::Read, this);
+    connect(n, &QSocketNotifier::activated, this, [this] { advance(); });
+    notifiers_.push_back(n);
+  }
+}
+
+void Batch::unwatch_runs() {
+  for (QSocketNotifier* n : notifiers_) {
+    n->setEnabled(false);
+    n->deleteLater();  // it may be the one whose signal is being handled
+  }
+  notifiers_.clear();
+}
+
 void Batch::batch_ended() {
+  unwatch_runs();
   poll_timer_.stop();
   table_->set_batch_running(false);
   table_->reset();
@@ -424,6 +470,7 @@ void Batch::closeEvent(QCloseEvent* event) {
       return;
     }
     BusyPointer busy(host_);
+    unwatch_runs();
     runner_.reset();  // ends every run
   }
   poll_timer_.stop();

@@ -23,6 +23,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QSocketNotifier;
 class QSpinBox;
 class QTableView;
 
@@ -104,6 +105,10 @@ class Batch : public SmallWindow {
   void build();
   QWidget* build_options();
   void poll();
+  void advance();
+  void show_changes();
+  void watch_runs();
+  void unwatch_runs();
   void batch_ended();
   void update_controls();
   void update_progress();
@@ -133,7 +138,9 @@ class Batch : public SmallWindow {
   BatchTable* table_ = nullptr;
   QTimer poll_timer_;
   int polls_ = 0;
-  std::string last_dir_;  // where the choosers start (path text)
+  std::vector<QSocketNotifier*> notifiers_;  // children of the window
+  std::vector<size_t> changed_rows_;         // since the table was last told
+  std::string last_dir_;                     // where the choosers start (path text)
   bool loading_ = false;
 };
 

@@ -360,10 +360,15 @@ Viewer::Viewer(const std::string& native_path, QWidget* parent)
   connect(reload_timer_, &QTimer::timeout, this, [this] { reload(); });
 
   watcher_ = new QFileSystemWatcher(this);
-  connect(watcher_, &QFileSystemWatcher::fileChanged, this, [this] { reload_timer_->start(); });
+  // Changes are gathered for a quarter of a second and read together. The
+  // first change starts the wait and later ones do not prolong it, so a file
+  // the model writes to without pause is still shown as it grows.
+  const auto changed = [this] {
+    if (!reload_timer_->isActive()) reload_timer_->start();
+  };
+  connect(watcher_, &QFileSystemWatcher::fileChanged, this, changed);
   // A file replaced by a rename is a new file: the directory shows it.
-  connect(watcher_, &QFileSystemWatcher::directoryChanged, this,
-          [this] { reload_timer_->start(); });
+  connect(watcher_, &QFileSystemWatcher::directoryChanged, this, changed);
 
   const QFontMetrics fm(text->font());
   resize(fm.horizontalAdvance(QLatin1Char('M')) * 100 + 40, fm.lineSpacing() * 32 + 80);
@@ -388,16 +393,22 @@ void Viewer::showEvent(QShowEvent* event) {
   }
 }
 
+// Watches the file as it is now, and its folder. The file's watch is set up
+// anew each time: a watch follows the file it was set on, so after the file
+// was replaced by a rename the old watch would go on watching the old one.
 void Viewer::watch() {
   const QString file = QString::fromStdString(index_.path());
   const QString dir = QFileInfo(file).absolutePath();
-  if (!watcher_->files().contains(file) && QFileInfo::exists(file)) watcher_->addPath(file);
+  if (watcher_->files().contains(file)) watcher_->removePath(file);
+  if (QFileInfo::exists(file)) watcher_->addPath(file);
   if (!watcher_->directories().contains(dir)) watcher_->addPath(dir);
 }
 
 void Viewer::reload() {
-  index_.load();
+  // Watch first, then read: a change made after the read began is then
+  // always signalled, and one made before it is in what is read.
   watch();
+  index_.load();
   show_progress();
   if (!loaded()) poll_timer_->start();
 }

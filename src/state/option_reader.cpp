@@ -26,9 +26,11 @@ struct ReadContext {
   Services& sv;
   Scenario& s;
   LineReader& in;
+  const std::string& full_path;
   int invalid_sccs = 0;  // invalid codes of /SOURCE CATEGORY/ seen in this read
   // Set when the file is refused while it is read: the read stops there.
   std::optional<ReadOutcome> refused;
+  bool told_doubled_cr = false;  // the user has been told of CR CR LF line ends
 };
 
 ReadOutcome refusal(Refusal why, std::string message, const Packet* missing = nullptr) {
@@ -42,6 +44,23 @@ ReadOutcome refusal(Refusal why, std::string message, const Packet* missing = nu
 
 void plain_message(ReadContext& c, const std::string& text) {
   c.sv.host.message(text, MsgKind::Plain, c.s.app_title);
+}
+
+// Reads the next line of the file. A line that ends in CR CR LF (a file
+// given DOS line ends twice) keeps a carriage return at the end of its text,
+// which no value or packet name of the model holds: the user is told so at
+// the first such line, before any message about what it holds, and the
+// file is read on as it stands.
+bool next_line(ReadContext& c) {
+  if (!c.in.next()) return false;
+  if (!c.told_doubled_cr && c.in.raw().ends_with("\r\r\n")) {
+    c.told_doubled_cr = true;
+    c.sv.host.message("Lines end in CR CR LF in the file: " + c.full_path +
+                          "\nIt appears that this file was given DOS line ends twice: the "
+                          "extra carriage return is read as part of each line.",
+                      MsgKind::Exclamation, c.s.app_title);
+  }
+  return true;
 }
 
 // Shows a fatal format error and ends the program in order.
@@ -86,7 +105,7 @@ void read_runfiles_packet(ReadContext& c) {
   Scenario& s = c.s;
   s.run_files[run_file::qsf3_ams].clear();
   s.run_files[run_file::net_report].clear();
-  while (c.in.next()) {
+  while (next_line(c)) {
     std::string_view line = c.in.text();
     if (is_end_marker(line)) return;
     std::string descriptor = upper(line.substr(0, 11));
@@ -105,7 +124,7 @@ void read_options_packet(ReadContext& c) {
                                       &s.so2gasstr,  &s.so2dieselstr, &s.so2cngstr,  &s.mintempstr,
                                       &s.maxtempstr, &s.avgtempstr,   &s.altitudestr};
   size_t n = 0;
-  while (c.in.next()) {
+  while (next_line(c)) {
     std::string_view line = c.in.text();
     if (is_end_marker(line)) return;
     if (n < std::size(by_position)) *by_position[n] = packet_value(line);
@@ -198,7 +217,7 @@ void read_period_packet(ReadContext& c) {
 void read_factor_packet(ReadContext& c, std::array<std::string, pollutant_count>& target) {
   static const std::string names =
       "THC EXHAUST/CO EXHAUST/NOX EXHAUST/PM EXHAUST/BSFC/CRANKCASE/REFUELING/SPILLAGE/DIURNAL";
-  while (c.in.next()) {
+  while (next_line(c)) {
     std::string_view line = c.in.text();
     std::string u = upper(trim(line));
     if (starts_with(u, "/END/")) return;
@@ -233,7 +252,7 @@ void read_region_packet(ReadContext& c) {
   Scenario& s = c.s;
   clear_list(s.regions);
   bool first = true;
-  while (c.in.next()) {
+  while (next_line(c)) {
     std::string v = packet_value(c.in.text());
     if (v == "/END/") break;
     int level = region_level_of(v);
@@ -287,7 +306,7 @@ void read_sources_packet(ReadContext& c) {
   open_reports_db(s, c.sv.host, c.sv.db);
   ReportsDbGuard guard(c.sv.db);
   s.sources_active = true;
-  while (!c.refused && c.in.next()) {
+  while (!c.refused && next_line(c)) {
     std::string_view line = c.in.text();
     if (starts_with(upper(trim_left(line)), "/END/")) break;
     std::string code = trim_left(line.size() > 20 ? line.substr(20, 20) : std::string_view());
@@ -310,7 +329,7 @@ void read_file_list(ReadContext& c, AllocList& target, AllocList& work,
                     const std::string& message_prefix) {
   clear_list(target);
   try {
-    while (c.in.next()) {
+    while (next_line(c)) {
       std::string_view line = c.in.text();
       if (is_end_marker(line)) break;
       size_t colon = line.find(':');
@@ -340,7 +359,7 @@ void read_pop_packet(ReadContext& c) {
 
 void read_growth_packet(ReadContext& c) {
   c.s.growth_files.clear();
-  while (c.in.next()) {
+  while (next_line(c)) {
     std::string_view line = c.in.text();
     if (is_end_marker(line)) return;
     c.s.growth_files.push_back(file_name_value(c.s, line));
@@ -348,7 +367,7 @@ void read_growth_packet(ReadContext& c) {
 }
 
 void read_stage2_packet(ReadContext& c) {
-  while (c.in.next()) {
+  while (next_line(c)) {
     std::string_view line = c.in.text();
     if (is_end_marker(line)) return;
     c.s.stage2str = packet_value(line);
@@ -378,7 +397,7 @@ PacketReader reader_of(PacketId id) {
 }
 
 void scan_packets(ReadContext& c) {
-  while (!c.refused && c.in.next()) {
+  while (!c.refused && next_line(c)) {
     std::string_view line = c.in.text();
     // Every packet name begins with "/": other lines need no closer look.
     size_t first = line.find_first_not_of(' ');
@@ -439,7 +458,7 @@ void begin_read(Scenario& s) {
 
 ReadOutcome read_file(Services& sv, LineReader& in, const std::string& full_path) {
   Scenario& s = sv.state;
-  ReadContext c{sv, s, in, 0, std::nullopt};
+  ReadContext c{sv, s, in, full_path, 0, std::nullopt, false};
   scan_packets(c);
   in.close();
   if (c.refused) return *c.refused;

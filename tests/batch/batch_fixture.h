@@ -15,46 +15,10 @@
 #include "batch/runner.h"
 #include "batch/runs.h"
 #include "support/fake_reports_db.h"
+#include "support/sample_option_lines.h"
 #include "support/scratch_dir.h"
 
 namespace cv::test {
-
-// An option file with every mandatory packet; its run files name the
-// message and output files given (relative ones lie under the model
-// directory).
-inline std::string batch_option_text(const std::string& title, const std::string& message,
-                                     const std::string& output) {
-  const std::vector<std::string> lines = {
-      "/OPTIONS/",
-      "Title 1            : " + title,
-      "Title 2            : ",
-      "/END/",
-      "/PERIOD/",
-      "Period type        : Seasonal",
-      "Summation type     : Typical day",
-      "Year of episode    : 2026",
-      "Season of year     : Summer",
-      "Month of year      : ",
-      "Weekday or weekend : Weekday",
-      "/END/",
-      "/REGION/",
-      "Region Level       : US TOTAL",
-      "/END/",
-      "/ALLOC FILES/",
-      "/END/",
-      "/POP FILES/",
-      "/END/",
-      "/EMFAC FILES/",
-      "/END/",
-      "/RUNFILES/",
-      "MESSAGE            : " + message,
-      "OUTPUT DATA        : " + output,
-      "/END/",
-  };
-  std::string text;
-  for (const auto& l : lines) text += l + "\r\n";
-  return text;
-}
 
 // What the stand-in does, by the option file's name: "hang" sleeps (and
 // leaves a helper of its own running), "stubborn" also ignores SIGTERM,

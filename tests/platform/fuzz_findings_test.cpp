@@ -9,6 +9,7 @@
 #include "platform/reports_db.h"
 #include "support/child_process.h"
 #include "support/hostile_fs.h"
+#include "support/scratch_dir.h"
 
 namespace cv {
 namespace {
@@ -33,6 +34,29 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(WildcardCase{"*", "**x", true}, WildcardCase{"*", "*", true},
                       WildcardCase{"*.alo", "*a.alo", true}, WildcardCase{"a*", "a*b", true},
                       WildcardCase{"*b", "*a", false}, WildcardCase{"?*", "", false}));
+
+// A path text that holds a NUL byte named the file before it, as the system
+// reads a name only up to the NUL: ".\0x\\y" was the current folder, kept
+// with its backslashes (text_fuzz). Such a text names no file.
+class NulInPath : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(NulInPath, NamesNoFile) {
+  test::ScratchDir dir;
+  test::write_file(dir.file("a.opt"), "x");
+  const std::string text = dir.path() + GetParam();
+  EXPECT_EQ(native_path(text), std::nullopt);
+  EXPECT_FALSE(file_exists(text, FileKind::Directory));
+  EXPECT_FALSE(is_directory(text));
+  EXPECT_FALSE(file_info(text).has_value());
+  // Without the NUL byte the text names its file.
+  EXPECT_TRUE(file_exists(dir.path() + "/a.opt", FileKind::File));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fuzz, NulInPath,
+                         ::testing::Values(std::string("/a.opt\0", 7),
+                                           std::string("/a.opt\0.bak", 11),
+                                           std::string("/.\0\x0F\\a\\lo", 9),
+                                           std::string("\0/a.opt", 7)));
 
 // A reports database that is a truncated copy of a real ACE file once made
 // the Jet reader loop for ever in its catalog read, taking memory without

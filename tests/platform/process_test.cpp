@@ -17,6 +17,7 @@ namespace cv::test {
 namespace {
 
 using namespace std::chrono_literals;
+namespace fs = std::filesystem;
 
 ExitStatus wait_end(ChildProcess& p, std::chrono::milliseconds limit = 10s) {
   auto until = std::chrono::steady_clock::now() + limit;
@@ -146,9 +147,14 @@ TEST_F(Process, TerminateEndsTheWholeGroupAlsoWhatTheProgramStarted) {
 }
 
 TEST_F(Process, KillEndsAProgramThatIgnoresTerminate) {
-  write_script(dir.file("stubborn"), "trap '' TERM\nwhile :; do sleep 0.05; done\n");
-  ChildProcess p({dir.file("stubborn"), {}, "", "", true, false});
-  std::this_thread::sleep_for(100ms);
+  // It says when it ignores SIGTERM; a signal sent before that would end it.
+  write_script(dir.file("stubborn"),
+               "trap '' TERM\necho > \"$1.tmp\"\nmv \"$1.tmp\" \"$1\"\n"
+               "while :; do sleep 0.05; done\n");
+  ChildProcess p({dir.file("stubborn"), {dir.file("ignoring")}, "", "", true, false});
+  for (int i = 0; i < 3000 && !fs::exists(dir.file("ignoring")); ++i)
+    std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(fs::exists(dir.file("ignoring")));
   p.terminate();
   std::this_thread::sleep_for(200ms);
   EXPECT_FALSE(p.poll()) << "ended although it ignores SIGTERM";

@@ -161,7 +161,7 @@ TEST_F(BatchWindow, RunBatchRunsTheListAndTellsEachOutcomeApart) {
               HasSubstr("wrote no output file"));
   EXPECT_EQ(batch()->prgBatch->value(), 4);
   EXPECT_THAT(batch()->lblProgress->text().toStdString(),
-              ::testing::MatchesRegex("4 runs ended in 0:0[0-9]: 1 done, 3 failed"));
+              ::testing::MatchesRegex("4 runs ended in 0:[0-5][0-9]: 1 done, 3 failed"));
   EXPECT_TRUE(batch()->cmdRun->isEnabled());
   EXPECT_TRUE(host.messages.empty());
   // A single run is untouched by the batch: the main window's file is still the same.

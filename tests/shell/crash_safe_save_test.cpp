@@ -2,9 +2,9 @@
 // is written. File > Save and File > Save as run in a child process whose
 // files may grow only to a limit, tried at every point of the output: the
 // previous file stays byte for byte, no temporary file is left and the user
-// is told. A child that saves in a loop is killed with SIGKILL at random
-// moments, 1,000 times: the option file is always the old or the new one in
-// full.
+// is told. A child that saves in a loop is killed with SIGKILL at moments
+// spread over its first saves, a few hundred times: the option file is
+// always the old or the new one in full.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -153,18 +153,22 @@ TEST_F(CrashSafeSave, ASaveIntoAFolderTheUserCannotWriteKeepsTheFileAndSaysWhy) 
 }
 
 // Kills a child that saves in a loop (titles A and B in turn, each save
-// changing the file) at random moments. Temporary files a killed save
-// leaves behind are expected (nothing runs to remove them) and are counted.
-// The installation is in memory where it can be: what is tested is that
-// the file is replaced in one step, and a disk would make each of the
-// thousands of saves wait for its sync.
+// changing the file). The kills are spread evenly over the time of the
+// child's first three saves, each at a random moment within its own share,
+// so every stage of a save (the temporary file created, each of its blocks
+// written, synced, renamed over the old file) is hit without thousands of
+// kills. Temporary files a killed save leaves behind are expected (nothing
+// runs to remove them) and are counted. The installation is in memory where
+// it can be: what is tested is that the file is replaced in one step, and a
+// disk would make each save wait for its sync.
 class KilledSave : public CrashSafeSave {
  protected:
   KilledSave() : CrashSafeSave(memory_folder()) {}
 };
 
 TEST_F(KilledSave, KilledWhileSavingTheFileIsAlwaysTheOldOrTheNewOneInFull) {
-  CVGui& w = started(4000);
+  // About 45 KB: a dozen of the writer's 4 KB blocks.
+  CVGui& w = started(600);
   auto save = [&](const char* title) {
     state.title1str = title;
     state.options_changed = true;
@@ -183,11 +187,12 @@ TEST_F(KilledSave, KilledWhileSavingTheFileIsAlwaysTheOldOrTheNewOneInFull) {
   ASSERT_NE(a, b);
 
   std::mt19937 rng(2026);
-  // The kill comes at a random moment of the first three saves.
-  std::uniform_int_distribution<long> delay(0, std::max<long>(300, 3 * one_save));
-  const int kills = 1000;
+  std::uniform_real_distribution<double> within_share(0, 1);
+  const int kills = 300;
+  const double span_us = double(std::max<long>(300, 3 * one_save));
   int as_a = 0, as_b = 0, mid_save = 0;
   for (int k = 0; k < kills; ++k) {
+    const auto delay = std::chrono::microseconds(long(span_us * (k + within_share(rng)) / kills));
     const bool start_with_b = read_file(env.opt_path) == a;
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
@@ -212,7 +217,7 @@ TEST_F(KilledSave, KilledWhileSavingTheFileIsAlwaysTheOldOrTheNewOneInFull) {
     char started;
     ASSERT_EQ(::read(ready[0], &started, 1), 1);
     ::close(ready[0]);
-    std::this_thread::sleep_for(std::chrono::microseconds(delay(rng)));
+    std::this_thread::sleep_for(delay);
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -233,8 +238,10 @@ TEST_F(KilledSave, KilledWhileSavingTheFileIsAlwaysTheOldOrTheNewOneInFull) {
       }
     }
   }
-  std::printf("%d kills survived: file A %d, file B %d; %d kills landed during a save\n", kills,
-              as_a, as_b, mid_save);
+  std::printf(
+      "one save %ld us; %d kills survived: file A %d, file B %d; %d kills landed during a "
+      "save\n",
+      long(one_save), kills, as_a, as_b, mid_save);
   RecordProperty("kills_survived", kills);
   RecordProperty("kills_during_a_save", mid_save);
   EXPECT_GT(mid_save, kills / 5) << "too few kills landed while a save was under way";

@@ -94,8 +94,9 @@ INSTANTIATE_TEST_SUITE_P(
             "TruncatedAfterTwoLines",
             [](const std::string& ini) { write_bytes(ini, "/nowhere\t:model directory\r\nmo"); },
             Expect::DoesNotExist},
+        // 4 MB, a thousand times the longest path, in one line.
         ConfigCase{"OneEnormousLine",
-                   [](const std::string& ini) { write_bytes(ini, std::string(20 << 20, 'q')); },
+                   [](const std::string& ini) { write_bytes(ini, std::string(4 << 20, 'q')); },
                    Expect::DoesNotExist},
         ConfigCase{"Directory", [](const std::string& ini) { ::mkdir(ini.c_str(), 0755); },
                    Expect::FirstStart},

@@ -37,6 +37,22 @@ std::string line_text(Viewer& v, size_t line) {
   return lines.empty() ? std::string("<none>") : lines[0];
 }
 
+// Waits for the viewer to have read its file anew and to show exactly these
+// lines. While a file is read the line count grows, and a file written in
+// place may be read half-written first; only the whole text shown at the
+// end counts.
+bool wait_shows(Viewer& v, const std::vector<std::string>& lines) {
+  const bool shown = QTest::qWaitFor(
+      [&] {
+        return v.loaded() && v.text->line_count() == lines.size() &&
+               v.index().lines(0, lines.size() + 1, 1000) == lines;
+      },
+      20000);
+  EXPECT_TRUE(shown) << "shown: " << v.text->line_count() << " lines, the first \""
+                     << line_text(v, 0) << "\"";
+  return shown;
+}
+
 void find(Viewer& v, const QString& text, bool forward = true) {
   v.show_find();
   v.find_field->setText(text);
@@ -172,8 +188,8 @@ TEST_F(ViewerTest, MissingFileSaysSoAndShowsItOnceItIsThere) {
   ASSERT_TRUE(wait_loaded(*v));
   EXPECT_TRUE(v->status->text().startsWith("Cannot read ")) << v->status->text().toStdString();
   write_file(path, "written at last\r\n");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return v->text->line_count() == 1; }, 20000));
-  EXPECT_EQ(line_text(*v, 0), "written at last");
+  EXPECT_TRUE(wait_shows(*v, {"written at last"}));
+  EXPECT_FALSE(v->status->text().startsWith("Cannot read")) << v->status->text().toStdString();
 }
 
 TEST_F(ViewerTest, FileReplacedByANewOneIsShownAnew) {
@@ -181,14 +197,33 @@ TEST_F(ViewerTest, FileReplacedByANewOneIsShownAnew) {
   // The model writes a new file and renames it over the old one.
   write_file(dir.file("new.tmp"), "new only\r\n");
   fs::rename(dir.file("new.tmp"), path);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return v->text->line_count() == 1; }, 20000));
-  EXPECT_EQ(line_text(*v, 0), "new only");
-  // And rewritten in place, shorter, then longer than before.
+  ASSERT_TRUE(wait_shows(*v, {"new only"}));
+  // And rewritten in place, shorter, then longer than before: the new file
+  // is the one watched now, not the one it replaced.
   write_file(path, "x\r\n");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return line_text(*v, 0) == "x"; }, 20000));
+  ASSERT_TRUE(wait_shows(*v, {"x"}));
   write_file(path, "rewritten one\r\nrewritten two\r\nrewritten three\r\n");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return v->text->line_count() == 3; }, 20000));
-  EXPECT_EQ(line_text(*v, 0), "rewritten one");
+  ASSERT_TRUE(wait_shows(*v, {"rewritten one", "rewritten two", "rewritten three"}));
+}
+
+TEST_F(ViewerTest, AFileWrittenWithoutPauseIsShownWhileItGrows) {
+  auto v = open("");
+  // The model adds a line every 20 ms, far more often than the viewer reads.
+  std::FILE* f = std::fopen(path.c_str(), "ab");
+  ASSERT_TRUE(f);
+  int written = 0;
+  QTimer writer;
+  QObject::connect(&writer, &QTimer::timeout, [&] {
+    std::fprintf(f, "line %d\r\n", ++written);
+    std::fflush(f);
+    if (written == 1500) writer.stop();
+  });
+  writer.start(20);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return v->text->line_count() >= 5; }, 60000));
+  EXPECT_TRUE(writer.isActive()) << "the lines were shown only once the writing stopped";
+  EXPECT_EQ(line_text(*v, 0), "line 1");
+  writer.stop();
+  std::fclose(f);
 }
 
 TEST_F(ViewerTest, CtrlFOpensTheFindBarAndEnterFindsTheNextMatch) {

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <filesystem>
+#include <regex>
 
 #include "support/gui/shell_env.h"
 #include "support/gui/window_host.h"
@@ -41,7 +42,12 @@ class VisibleRun : public ::testing::Test {
   void model_script(const std::string& body) {
     write_script(env.model_exe_path, "echo started >> starts.txt\n" + body);
   }
-  std::string run_status() const { return gui->RunStatus->text().toStdString(); }
+  // The status line, its run time (under a minute, however busy the
+  // machine) shown as 0:ss.
+  std::string run_status() const {
+    static const std::regex time("(after | - )0:[0-5][0-9]");
+    return std::regex_replace(gui->RunStatus->text().toStdString(), time, "$010:ss");
+  }
   size_t starts() const {
     const std::string t = read_file(env.model_dir + "/starts.txt");
     return size_t(std::count(t.begin(), t.end(), '\n'));
@@ -80,7 +86,7 @@ TEST_F(VisibleRun, ALongRunShowsItsTimeBlocksASecondRunAndStopEndsItsProcessGrou
   ASSERT_GE(starts(), 1u) << "Ctrl+R started no model";
 
   ASSERT_TRUE(stopped) << "the model never got going";
-  EXPECT_EQ(during.rfind("The core model runs on base.opt - 0:0", 0), 0u) << during;
+  EXPECT_EQ(during.rfind("The core model runs on base.opt - 0:ss", 0), 0u) << during;
   EXPECT_FALSE(run_item_enabled);
   EXPECT_TRUE(stop_shown);
   EXPECT_EQ(starts(), 1u);
@@ -90,7 +96,7 @@ TEST_F(VisibleRun, ALongRunShowsItsTimeBlocksASecondRunAndStopEndsItsProcessGrou
             "incomplete.");
   // A stop is no failure: no message, and the status says what happened.
   EXPECT_TRUE(host.messages.empty()) << host.messages[0];
-  EXPECT_EQ(run_status().rfind("Run of base.opt stopped after 0:0", 0), 0u) << run_status();
+  EXPECT_EQ(run_status().rfind("Run of base.opt stopped after 0:ss", 0), 0u) << run_status();
   EXPECT_FALSE(gui->StopRun->isVisible());
   EXPECT_TRUE(gui->MnuRun->isEnabled());
   // The model's own child went with it.
@@ -110,7 +116,7 @@ TEST_F(VisibleRun, AnsweringNoToStopLetsTheModelFinish) {
   gui->MnuRun->trigger();
   EXPECT_TRUE(asked);
   EXPECT_TRUE(host.messages.empty()) << host.messages[0];
-  EXPECT_EQ(run_status(), "Run of base.opt ended normally after 0:00 (exit status 0).");
+  EXPECT_EQ(run_status(), "Run of base.opt ended normally after 0:ss (exit status 0).");
   EXPECT_EQ(read_file(env.model_dir + "/outputs/run.msg"), "done\r\n");
 }
 
@@ -139,7 +145,7 @@ TEST_F(VisibleRun, AFailedRunIsToldWithTheLastLinesOfErrorOutputAndMessageFile) 
             std::string::npos);
   EXPECT_EQ(read_file(env.home + "/model-stderr.txt"),
             "model: reading the population files\nmodel: CA.pop: No such file or directory\n");
-  EXPECT_EQ(run_status(), "Run of base.opt failed after 0:00: exit status 3.");
+  EXPECT_EQ(run_status(), "Run of base.opt failed after 0:ss: exit status 3.");
   EXPECT_TRUE(gui->MnuRun->isEnabled());
 }
 
@@ -157,14 +163,14 @@ TEST_F(VisibleRun, AMessageFileLeftAsItWasIsAFailure) {
             0u)
       << host.messages[0];
   EXPECT_NE(host.messages[0].find("    an old run"), std::string::npos);
-  EXPECT_EQ(run_status(), "Run of base.opt failed after 0:00: no new message file.");
+  EXPECT_EQ(run_status(), "Run of base.opt failed after 0:ss: no new message file.");
 }
 
 TEST_F(VisibleRun, ACompletedRunSaysSo) {
   model_script("printf 'Normal completion.\\r\\n' > outputs/run.msg\n");
   gui->MnuRun->trigger();
   EXPECT_TRUE(host.messages.empty()) << host.messages[0];
-  EXPECT_EQ(run_status(), "Run of base.opt ended normally after 0:00 (exit status 0).");
+  EXPECT_EQ(run_status(), "Run of base.opt ended normally after 0:ss (exit status 0).");
   EXPECT_FALSE(gui->StopRun->isVisible());
 }
 

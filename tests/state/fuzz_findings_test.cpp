@@ -2,10 +2,12 @@
 // regression tests.
 #include <gtest/gtest.h>
 
+#include "state/option_files.h"
 #include "state/option_writer.h"
 #include "state/scenario.h"
 #include "state/test_files.h"
 #include "support/recording_host.h"
+#include "support/round_trip.h"
 
 namespace cv {
 namespace {
@@ -53,6 +55,22 @@ INSTANTIATE_TEST_SUITE_P(
         UnterminatedCase{"UnknownPacketIsLeftAsItIs", crlf({"/MY NOTES/", "text"}),
                          crlf({"/MY NOTES/", "text"}) + stage2}),
     [](const auto& info) { return info.param.name; });
+
+// A file whose lines end in CR CR LF is told of at each read, naming the
+// file read: the read of the saved file gave the message anew with the saved
+// file's name and was taken for a new message (option_file_fuzz).
+TEST(SavedTwiceFinding, TheNoticeOfCrCrLfLinesNamesEachFileItself) {
+  test::TempDir dir;
+  std::string text = test::OptionFile().text();
+  text.insert(text.find("\r\n") + 2, "notes\r\r\n");
+  test::write_file(dir.file("base.opt"), text);
+  test::RoundTripResult r =
+      test::check_round_trip(dir.path(), "base.opt", false, test::program_lookups);
+  EXPECT_TRUE(r.accepted);
+  ASSERT_EQ(r.messages.size(), 1u);
+  EXPECT_EQ(r.messages[0].rfind("Lines end in CR CR LF in the file: ", 0), 0u);
+  EXPECT_EQ(r.fault, "");
+}
 
 }  // namespace
 }  // namespace cv

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "state/edited_values.h"
 #include "state/option_files.h"
 #include "state/packets.h"
 #include "state/region_rules.h"
@@ -122,6 +123,79 @@ TEST_F(ReaderTest, APacketReadTwiceKeepsTheLaterValues) {
   EXPECT_EQ(s.title1str, "LATER");
   EXPECT_EQ(s.title2str, "SECOND");
 }
+
+// ---------------------------------------------------------- CR CR LF ends
+
+// A file given DOS line ends twice ends its lines in CR CR LF: the line's
+// text keeps a carriage return, and the user is told so once, at the first
+// such line, before any message about what the lines hold.
+std::string doubled_cr_notice(const std::string& path) {
+  return "Lines end in CR CR LF in the file: " + path +
+         "\nIt appears that this file was given DOS line ends twice: the extra carriage return "
+         "is read as part of each line.";
+}
+
+std::string with_line_ends(std::string text, const std::string& eol) {
+  std::string out;
+  for (size_t at = 0, nl; (nl = text.find("\r\n", at)) != std::string::npos; at = nl + 2)
+    out += text.substr(at, nl - at) + eol;
+  return out;
+}
+
+TEST_F(ReaderTest, AFileOfCrCrLfLinesIsToldOfBeforeTheValueThatEndsTheProgram) {
+  read_fatal(with_line_ends(OptionFile().text(), "\r\r\n"));
+  ASSERT_EQ(host.messages.size(), 2u);
+  EXPECT_EQ(host.messages[0].text, doubled_cr_notice(dir.file("run.opt")));
+  EXPECT_EQ(host.messages[0].kind, MsgKind::Exclamation);
+  // The value still holds its carriage return, as it always did.
+  EXPECT_EQ(host.messages[1].text, "Region STATE\r is not known. Correct run.opt and retry");
+}
+
+struct FreeTextCase {
+  const char* name;
+  std::string lines;  // put before the first packet
+  bool notice;
+};
+
+class FreeTextLineEnds : public ReaderTest, public ::testing::WithParamInterface<FreeTextCase> {};
+
+// Lines the reader passes over read as they did: the same scenario as
+// without them and no other message; only CR CR LF is told of, once.
+TEST_P(FreeTextLineEnds, AreToldOfOnlyWhenCrCrLf) {
+  read(OptionFile());
+  ASSERT_TRUE(host.messages.empty());
+  const std::string plain = edited_values(s);
+
+  Scenario again;
+  again.opt_dir = s.opt_dir;
+  again.opt_file = s.opt_file;
+  again.model_dir = s.model_dir;
+  load_state_table(again);
+  test::RecordingHost host2;
+  Services sv2{again, host2, db, shell};
+  const std::string text = OptionFile().text();
+  const size_t first_line_end = text.find("\r\n") + 2;
+  write_file(dir.file("run.opt"),
+             text.substr(0, first_line_end) + GetParam().lines + text.substr(first_line_end));
+  EXPECT_EQ(read_option_file(sv2).result, ReadResult::read);
+  EXPECT_EQ(edited_values(again), plain);
+  if (GetParam().notice)
+    EXPECT_THAT(host2.message_texts(), ElementsAre(doubled_cr_notice(dir.file("run.opt"))));
+  else
+    EXPECT_THAT(host2.message_texts(), ElementsAre());
+}
+
+INSTANTIATE_TEST_SUITE_P(Reader, FreeTextLineEnds,
+                         ::testing::Values(FreeTextCase{"CrCrLf", "notes\r\r\n", true},
+                                           FreeTextCase{"ManyCrCrLfToldOnce",
+                                                        "a\r\r\nb\r\r\n\r\r\n", true},
+                                           FreeTextCase{"CrCrLfAfterLf", "a\nb\r\r\n", true},
+                                           FreeTextCase{"Lf", "notes\n", false},
+                                           FreeTextCase{"CrLfBlankLines", "\r\n\r\n", false},
+                                           FreeTextCase{"CrInsideALine", "a\rb\r\n", false},
+                                           FreeTextCase{"ThreeCrs", "a\r\r\r\n", true},
+                                           FreeTextCase{"CrCrWithoutLf", "a\r\rb\r\n", false}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(ReaderTest, MissingGrowthPacketIsAcceptedAndKeepsTheList) {
   s.growth_files = {"kept.grw"};

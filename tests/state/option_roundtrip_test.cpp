@@ -5,9 +5,15 @@
 // the same scenario.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
+#include <sstream>
 
 #include "state/option_files.h"
 #include "state/option_reader.h"
@@ -19,6 +25,7 @@
 #include "support/fake_reports_db.h"
 #include "support/fake_shell.h"
 #include "support/recording_host.h"
+#include "support/round_trip.h"
 
 namespace cv {
 namespace {
@@ -42,7 +49,9 @@ const char* const known_names[] = {
 
 class Generator {
  public:
-  explicit Generator(unsigned seed) : rng_(seed) {}
+  // With repeats, a known packet may come a second time, with values of
+  // its own (a file put together from two by hand).
+  explicit Generator(unsigned seed, bool repeats = false) : rng_(seed), repeats_(repeats) {}
 
   std::vector<Segment> file() {
     std::vector<Segment> segs;
@@ -54,6 +63,9 @@ class Generator {
     for (const char* optional :
          {"/GROWTH FILES/", "/DETERIORATE FILES/", "/SOURCE CATEGORY/", "/STAGE II/"})
       if (chance(0.6)) packets.push_back(optional);
+    if (repeats_)
+      for (size_t i = 0, n = packets.size(); i < n; ++i)
+        if (chance(0.3)) packets.push_back(packets[i]);
     std::shuffle(packets.begin(), packets.end(), rng_);
     for (const auto& name : packets) {
       while (chance(0.4)) segs.push_back(chance(0.5) ? free_text() : unknown_packet());
@@ -195,6 +207,7 @@ class Generator {
   }
 
   std::mt19937 rng_;
+  bool repeats_;
 };
 
 std::string join(const std::vector<Segment>& segs) {
@@ -352,6 +365,88 @@ TEST_P(RoundTrip, OnlyOwnedPacketsChange) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Generated, RoundTrip, ::testing::Range(1u, 201u));
+
+// ------------------------------------------- an unchanged scenario saved twice
+
+struct StableCase {
+  std::string name;
+  std::function<std::string()> bytes;
+  bool must_accept;  // a file the reader is known to take whole
+  test::ProgramLookups lookups = test::program_lookups;
+};
+
+// The reports database rows of the demo model's states and equipment.
+void demo_lookups(test::FakeReportsDb& db) {
+  for (const auto& [code, state] :
+       {std::pair{"06000", "California"}, {"32000", "Nevada"}, {"48000", "Texas"}})
+    db.on(county_lookup_sql, {code}, {{"COUNTY"}, {{std::string("The State of ") + state}}});
+  std::ifstream csv(CVGUI_SOURCE_DIR "/demo/reports/equipment-types.csv");
+  std::string line;
+  std::getline(csv, line);  // SCC,EQUIP,CLASSIFICATION,Engine Type
+  while (std::getline(csv, line)) {
+    std::vector<std::string> f;
+    std::stringstream fields(line);
+    for (std::string v; std::getline(fields, v, ',');) f.push_back(v);
+    if (f.size() == 4)
+      db.on(scc_lookup_sql, {f[0]},
+            {{"SCC", "EQUIP", "Engine Type", "Classification"}, {{f[0], f[1], f[3], f[2]}}});
+  }
+}
+
+class SavedTwice : public ::testing::TestWithParam<StableCase> {};
+
+TEST_P(SavedTwice, WritesTheSameBytesAndReadsBackTheSame) {
+  const std::string bytes = GetParam().bytes();
+  for (bool case_insensitive : {false, true}) {
+    SCOPED_TRACE(case_insensitive ? "letter case ignored" : "letter case kept");
+    ScratchDir dir;
+    write_file(dir.file("file.opt"), bytes);
+    test::RoundTripResult r =
+        test::check_round_trip(dir.path(), "file.opt", case_insensitive, GetParam().lookups);
+    EXPECT_EQ(r.fault, "");
+    if (GetParam().must_accept) {
+      EXPECT_TRUE(r.accepted) << (r.messages.empty() ? "" : r.messages[0]);
+    }
+  }
+}
+
+std::string test_name(std::string name) {
+  std::replace_if(
+      name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); },
+      '_');
+  return name;
+}
+
+// The option files of the repository: the fuzz target's corpus and the demo
+// model's file.
+std::vector<StableCase> repository_files() {
+  namespace fs = std::filesystem;
+  std::vector<StableCase> cases;
+  std::vector<fs::path> paths;
+  for (const auto& e : fs::directory_iterator(CVGUI_SOURCE_DIR "/fuzz/corpus/option_file_fuzz"))
+    paths.push_back(e.path());
+  std::sort(paths.begin(), paths.end());
+  for (const fs::path& p : paths)
+    cases.push_back({"corpus_" + test_name(p.filename().string()),
+                     [p] { return read_file(p.string()); }, false});
+  cases.push_back({"demo", [] { return read_file(CVGUI_SOURCE_DIR "/demo/model/files/demo.opt"); },
+                   true, demo_lookups});
+  cases.push_back({"reader_test_file", [] { return test::OptionFile().text(); }, true});
+  return cases;
+}
+
+std::vector<StableCase> generated_files() {
+  std::vector<StableCase> cases;
+  for (unsigned seed = 1; seed <= 100; ++seed)
+    cases.push_back({"seed" + std::to_string(seed),
+                     [seed] { return join(Generator(seed, true).file()); }, true});
+  return cases;
+}
+
+auto case_name = [](const auto& info) { return info.param.name; };
+INSTANTIATE_TEST_SUITE_P(Repository, SavedTwice, ::testing::ValuesIn(repository_files()),
+                         case_name);
+INSTANTIATE_TEST_SUITE_P(Generated, SavedTwice, ::testing::ValuesIn(generated_files()), case_name);
 
 }  // namespace
 }  // namespace cv

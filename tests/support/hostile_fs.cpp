@@ -6,8 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <random>
+
+#include "support/scratch_dir.h"
 
 namespace cv::test {
 namespace fsys = std::filesystem;
@@ -35,9 +36,7 @@ void write_bytes(const std::string& path, std::string_view bytes) {
 }
 
 std::string read_bytes(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return {};
-  return std::string(std::istreambuf_iterator<char>(f), {});
+  return read_file(path);
 }
 
 std::string junk_bytes(size_t n, unsigned seed) {

@@ -29,4 +29,41 @@ inline std::vector<std::string> sample_options_packet(const std::string& title1,
   return lines;
 }
 
+// An option file with every mandatory packet; its run files name the
+// message and output files given (relative ones lie under the model
+// directory).
+inline std::string batch_option_text(const std::string& title, const std::string& message,
+                                     const std::string& output) {
+  const std::vector<std::string> lines = {
+      "/OPTIONS/",
+      "Title 1            : " + title,
+      "Title 2            : ",
+      "/END/",
+      "/PERIOD/",
+      "Period type        : Seasonal",
+      "Summation type     : Typical day",
+      "Year of episode    : 2026",
+      "Season of year     : Summer",
+      "Month of year      : ",
+      "Weekday or weekend : Weekday",
+      "/END/",
+      "/REGION/",
+      "Region Level       : US TOTAL",
+      "/END/",
+      "/ALLOC FILES/",
+      "/END/",
+      "/POP FILES/",
+      "/END/",
+      "/EMFAC FILES/",
+      "/END/",
+      "/RUNFILES/",
+      "MESSAGE            : " + message,
+      "OUTPUT DATA        : " + output,
+      "/END/",
+  };
+  std::string text;
+  for (const auto& l : lines) text += l + "\r\n";
+  return text;
+}
+
 }  // namespace cv::test

@@ -48,9 +48,18 @@ inline void write_file(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// The whole file; "" when it cannot be read. Read in large blocks: tests
+// read files of megabytes thousands of times, and a character at a time is
+// slow in an unoptimised build.
 inline std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string text;
+  char block[1 << 16];
+  for (;;) {
+    in.read(block, sizeof block);
+    if (in.gcount() <= 0) return text;
+    text.append(block, static_cast<size_t>(in.gcount()));
+  }
 }
 
 // Writes an executable shell script.
