@@ -50,6 +50,8 @@ const char* const list_filter =
 const char* const results_filter = "CSV files (*.csv)|*.csv|JSON files (*.json)|*.json";
 // How often the engine is asked what changed while a batch runs.
 constexpr int poll_ms = 50;
+// How many rows a column's width is measured on.
+constexpr int column_sample_rows = 300;
 // At most this many reasons are listed when a batch cannot start.
 constexpr size_t problems_shown = 20;
 
@@ -132,13 +134,22 @@ void Batch::build() {
   grdBatch->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grdBatch->setWordWrap(false);
   grdBatch->verticalHeader()->setDefaultSectionSize(grdBatch->fontMetrics().height() + 6);
-  grdBatch->horizontalHeader()->setStretchLastSection(false);
-  // Fixed starting widths: measuring thousands of rows would take longer
-  // than the user is willing to wait.
+  // Starting widths for an empty list; once it has rows each column is
+  // fitted to what it shows (fit_columns), and the last one takes the room
+  // that is left.
   const int widths[BatchTable::ColumnCount] = {140, 150, 150, 90, 205, 205, 75, 65, 70};
   for (int c = 0; c < BatchTable::ColumnCount; ++c) grdBatch->setColumnWidth(c, widths[c]);
-  // The title takes whatever room the window has beyond that.
-  grdBatch->horizontalHeader()->setSectionResizeMode(BatchTable::Title, QHeaderView::Stretch);
+  // How each run stands comes next to its file, where it is seen without
+  // scrolling sideways; the files it names follow, the last taking the room
+  // that is left.
+  QHeaderView* header = grdBatch->horizontalHeader();
+  for (int c : {BatchTable::State, BatchTable::Elapsed, BatchTable::Exit})
+    header->moveSection(header->visualIndex(c),
+                        header->visualIndex(BatchTable::File) + 1 + (c - BatchTable::State));
+  header->setStretchLastSection(true);
+  // Measuring thousands of rows would keep the user waiting: the rows on
+  // view and a few hundred more are enough to size a column.
+  grdBatch->horizontalHeader()->setResizeContentsPrecision(column_sample_rows);
   layout->addWidget(grdBatch, 1);
 
   layout->addWidget(build_options());
@@ -266,7 +277,22 @@ void Batch::add_native_files(const std::vector<std::string>& files) {
   list_changed();
 }
 
+// Each column as wide as its header and its rows' texts, so none is cut;
+// the table scrolls sideways when they are wider than the window. While a
+// batch runs a column only grows, so the rows do not shift under the eye.
+void Batch::fit_columns(bool grow_only) {
+  if (runs_.empty()) return;
+  QHeaderView* header = grdBatch->horizontalHeader();
+  for (int c = 0; c < BatchTable::ColumnCount; ++c) {
+    if (header->visualIndex(c) == BatchTable::ColumnCount - 1) continue;  // takes the rest
+    const int wanted = std::max(header->sectionSizeHint(c),
+                                static_cast<QAbstractItemView*>(grdBatch)->sizeHintForColumn(c));
+    if (!grow_only || wanted > grdBatch->columnWidth(c)) grdBatch->setColumnWidth(c, wanted);
+  }
+}
+
 void Batch::list_changed() {
+  fit_columns(false);
   if (!loading_) store_settings();
   update_controls();
   update_progress();
@@ -414,7 +440,10 @@ void Batch::poll() {
 
 void Batch::show_changes() {
   table_->rows_changed(std::exchange(changed_rows_, {}));
-  if (++polls_ % (1000 / poll_ms) == 0) table_->running_changed();
+  if (++polls_ % (1000 / poll_ms) == 0) {
+    table_->running_changed();
+    fit_columns(true);
+  }
   if (runner_->finished())
     batch_ended();
   else
@@ -448,6 +477,7 @@ void Batch::batch_ended() {
   poll_timer_.stop();
   table_->set_batch_running(false);
   table_->reset();
+  fit_columns(true);
   update_controls();
   update_progress();
 }

@@ -113,6 +113,7 @@ class Batch : public SmallWindow {
   void update_controls();
   void update_progress();
   void list_changed();
+  void fit_columns(bool grow_only);
   std::vector<size_t> selected_rows() const;
   std::unique_ptr<FileChooser> chooser();
   // Shows a chooser of one file; false when it was cancelled. The chosen

@@ -1,9 +1,13 @@
 #include "shell/help_window.h"
 
+#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -17,6 +21,38 @@ namespace cv {
 
 const char* const HelpWindow::guide_url = "qrc:/help/user-guide.md";
 
+namespace {
+
+// The name a heading goes by in the guide's own links ("#the-region-map"),
+// as web pages of Markdown name it: lower case, blanks as dashes, other
+// punctuation dropped.
+QString heading_anchor(const QString& heading) {
+  QString anchor;
+  for (const QChar c : heading.toLower()) {
+    if (c.isLetterOrNumber() || c == '-' || c == '_')
+      anchor += c;
+    else if (c == ' ')
+      anchor += '-';
+  }
+  return anchor;
+}
+
+// The Markdown reader gives headings no names: each gets its own, so the
+// contents' links lead to their sections.
+void name_headings(QTextDocument* document) {
+  for (QTextBlock b = document->begin(); b.isValid(); b = b.next()) {
+    if (b.blockFormat().headingLevel() == 0 || b.length() <= 1) continue;
+    QTextCursor heading(b);
+    heading.setPosition(b.position() + b.length() - 1, QTextCursor::KeepAnchor);
+    QTextCharFormat named;
+    named.setAnchor(true);
+    named.setAnchorNames({heading_anchor(b.text())});
+    heading.mergeCharFormat(named);
+  }
+}
+
+}  // namespace
+
 HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   init_help_resources();
   setObjectName("HelpWindow");
@@ -25,9 +61,17 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
 
   browser = new QTextBrowser;
   browser->setObjectName("HelpText");
-  browser->setOpenExternalLinks(true);
+  // Links are followed here: one into the guide moves to its section, one
+  // to another page of the program's help opens it as Markdown, one to the
+  // web opens in the desktop's browser. (Left to itself the browser would
+  // show the guide reloaded for a section link, as plain text.)
+  browser->setOpenLinks(false);
+  connect(browser, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) { follow(url); });
   browser->setSearchPaths({":/help"});
+  connect(browser, &QTextBrowser::sourceChanged, this,
+          [this] { name_headings(browser->document()); });
   browser->setSource(QUrl(guide_url), QTextDocument::MarkdownResource);
+  name_headings(browser->document());
 
   back_button = new QPushButton("&Back");
   back_button->setObjectName("HelpBack");
@@ -48,6 +92,20 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
 
   const QFontMetrics fm(font());
   resize(fm.averageCharWidth() * 110, fm.lineSpacing() * 40);
+}
+
+void HelpWindow::follow(const QUrl& link) {
+  const QUrl target = browser->source().resolved(link);
+  if (target.scheme() != "qrc") {
+    QDesktopServices::openUrl(target);
+    return;
+  }
+  QUrl page = target;
+  page.setFragment(QString());
+  QUrl shown = browser->source();
+  shown.setFragment(QString());
+  if (page != shown) browser->setSource(page, QTextDocument::MarkdownResource);
+  if (target.hasFragment()) browser->scrollToAnchor(target.fragment());
 }
 
 void HelpWindow::showEvent(QShowEvent* event) {

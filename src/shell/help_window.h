@@ -29,6 +29,9 @@ class HelpWindow : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
+  // Follows a link of the guide (see the constructor).
+  void follow(const QUrl& link);
+
   bool placed_ = false;
 };
 

@@ -15,10 +15,13 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
+#include <QListView>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -72,6 +75,40 @@ void save_shot(QWidget* w, const std::string& name) {
                  ".png");
 }
 
+// The widgets a layout places, through its nested layouts.
+void managed_widgets(QLayout* layout, std::vector<QWidget*>& out) {
+  for (int i = 0; i < layout->count(); ++i) {
+    QLayoutItem* item = layout->itemAt(i);
+    if (QWidget* w = item->widget())
+      out.push_back(w);
+    else if (QLayout* inner = item->layout())
+      managed_widgets(inner, out);
+  }
+}
+
+// No two controls a layout places side by side cover each other, and none
+// is squeezed below the least size it needs: a layout given less room than
+// its controls need lets them overlap or cuts them.
+void expect_no_overlap(QWidget* parent) {
+  if (!parent->layout()) return;
+  std::vector<QWidget*> placed;
+  managed_widgets(parent->layout(), placed);
+  std::erase_if(placed, [](QWidget* w) { return !w->isVisible() || w->isWindow(); });
+  for (size_t i = 0; i < placed.size(); ++i) {
+    QWidget* a = placed[i];
+    const QSize least = a->minimumSizeHint().boundedTo(a->maximumSize());
+    if (a->sizePolicy().horizontalPolicy() != QSizePolicy::Ignored && least.width() > 0) {
+      EXPECT_GE(a->width(), least.width()) << name_of(a) << " squeezed in " << name_of(parent);
+    }
+    if (a->sizePolicy().verticalPolicy() != QSizePolicy::Ignored && least.height() > 0) {
+      EXPECT_GE(a->height(), least.height()) << name_of(a) << " squeezed in " << name_of(parent);
+    }
+    for (size_t j = i + 1; j < placed.size(); ++j)
+      EXPECT_FALSE(a->geometry().intersects(placed[j]->geometry()))
+          << name_of(a) << " and " << name_of(placed[j]) << " overlap in " << name_of(parent);
+  }
+}
+
 // The checks every window passes once shown.
 void expect_laid_out(QWidget* w, bool centred = true) {
   SCOPED_TRACE(name_of(w));
@@ -87,8 +124,10 @@ void expect_laid_out(QWidget* w, bool centred = true) {
     EXPECT_NEAR(frame.center().y(), area.center().y(), 2)
         << "not centred: y " << frame.y() << ", height " << frame.height();
   }
+  expect_no_overlap(w);
   for (QWidget* c : w->findChildren<QWidget*>()) {
     if (!c->isVisibleTo(w) || c->window() != w) continue;
+    expect_no_overlap(c);
     const QFontMetrics fm = c->fontMetrics();
     if (auto* l = qobject_cast<QLabel*>(c)) {
       if (l->text().isEmpty() || !l->pixmap().isNull()) continue;
@@ -199,6 +238,31 @@ TEST_F(WindowLayout, SmallWindows) {
   expect_laid_out(gui->batch_window);
 }
 
+// The Batch window with a list: every column but the last shown, which
+// takes the room left, is as wide as its header and its rows' texts.
+TEST_F(WindowLayout, BatchColumnsAreNotCut) {
+  std::vector<std::string> files;
+  for (const char* name : {"seasonal summer variant with a long name.opt", "b.opt"}) {
+    files.push_back(demo + "/model/" + name);
+    std::filesystem::copy_file(demo + "/model/demo.opt", files.back());
+  }
+  gui->MnuBatch[0]->trigger();
+  Batch* batch = gui->batch_window;
+  ASSERT_NE(batch, nullptr);
+  batch->set_files(files);
+  expect_laid_out(batch);
+  // (sizeHintForColumn is public on the view's base.)
+  QAbstractItemView* table = batch->grdBatch;
+  QHeaderView* header = batch->grdBatch->horizontalHeader();
+  for (int column = 0; column < table->model()->columnCount(); ++column) {
+    if (header->visualIndex(column) == header->count() - 1) continue;
+    SCOPED_TRACE("column " +
+                 table->model()->headerData(column, Qt::Horizontal).toString().toStdString());
+    EXPECT_GE(batch->grdBatch->columnWidth(column), table->sizeHintForColumn(column));
+    EXPECT_GE(batch->grdBatch->columnWidth(column), header->sectionSizeHint(column));
+  }
+}
+
 TEST_F(WindowLayout, ViewerAndHelp) {
   Viewer* v = gui->open_viewer(demo + "/model/demo.opt");
   expect_laid_out(v);
@@ -267,6 +331,14 @@ TEST_F(WindowLayout, FileChooserColumnsAreNotCut) {
     EXPECT_GE(header->sectionSize(column), widest);
   }
   EXPECT_LE(header->length(), view->viewport()->width() + 1) << "columns run past the list";
+  // The places on the left are named whole.
+  auto* sidebar = dialog.findChild<QListView*>("sidebar");
+  ASSERT_NE(sidebar, nullptr);
+  for (int row = 0; row < sidebar->model()->rowCount(); ++row) {
+    const QModelIndex place = sidebar->model()->index(row, 0);
+    EXPECT_LE(sidebar->sizeHintForIndex(place).width(), sidebar->viewport()->width())
+        << "place \"" << place.data().toString().toStdString() << "\" cut";
+  }
 }
 
 }  // namespace

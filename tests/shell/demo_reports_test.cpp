@@ -56,5 +56,41 @@ TEST_F(DemoReports, TheEditorComesFirst) {
   EXPECT_EQ(shown, "editor " + demo + "/model/reports/report.txt\n");
 }
 
+// The desktop's default program for text files, named in mimeapps.list, on
+// a desktop with a display: one that opens a window of its own is used
+// (through the desktop opener);
+// one that needs a terminal would show the report nowhere, and the viewer
+// is used instead.
+struct DesktopCase {
+  const char* name;
+  const char* entry_keys;
+  const char* shown_by;
+};
+
+class DemoReportsDesktop : public DemoReports, public ::testing::WithParamInterface<DesktopCase> {};
+
+TEST_P(DemoReportsDesktop, TheDesktopsProgramIsUsedOnlyWhenItOpensAWindow) {
+  const std::string apps = scratch.make_dir("data/applications");
+  const std::string config = scratch.make_dir("config");
+  write_file(apps + "/text-editor.desktop",
+             "[Desktop Entry]\nType=Application\nName=Editor\nExec=" + scratch.path() +
+                 "/editor %f\n" + GetParam().entry_keys);
+  write_file(config + "/mimeapps.list", "[Default Applications]\ntext/plain=text-editor.desktop\n");
+  const std::string shown =
+      run("XDG_DATA_HOME='" + scratch.path() + "/data' XDG_CONFIG_HOME='" + config +
+          "' XDG_CURRENT_DESKTOP= DESKTOP_SESSION= DISPLAY=:0 CVGUI_VIEWER='" + scratch.path() +
+          "/viewer'");
+  const std::string report = demo + "/model/reports/report.txt";
+  EXPECT_EQ(shown, std::string(GetParam().shown_by) == "viewer" ? "viewer --view " + report + "\n"
+                                                                : "editor " + report + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, DemoReportsDesktop,
+    ::testing::Values(DesktopCase{"WindowProgram", "", "editor"},
+                      DesktopCase{"TerminalFalse", "Terminal=false\n", "editor"},
+                      DesktopCase{"NeedsATerminal", "Terminal=true\n", "viewer"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace cv::test

@@ -8,8 +8,12 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <filesystem>
 
 #include "shell/current.h"
@@ -114,6 +118,56 @@ TEST_F(DesktopTest, CtrlQEndsThroughFini) {
       },
       ::testing::ExitedWithCode(0), ::testing::HasSubstr("log closed\n"));
   EXPECT_EQ(env.log_lines().back(), "****************************");
+}
+
+// Every picture the guide shows is in the program, and every link of its
+// contents leads to its section: the view moves to the section's heading.
+TEST_F(DesktopTest, TheGuidesPicturesAndContentsLinksWork) {
+  CVGui& w = shown();
+  w.MnuHelp->trigger();
+  ASSERT_TRUE(w.help_window);
+  QTextBrowser* browser = w.help_window->browser;
+  const QString guide = QString::fromUtf8(
+      browser->loadResource(QTextDocument::MarkdownResource, QUrl(HelpWindow::guide_url))
+          .toByteArray());
+  const QRegularExpression picture(R"(!\[[^\]]*\]\(([^)]+\.png)\))");
+  int pictures = 0;
+  for (auto m = picture.globalMatch(guide); m.hasNext(); ++pictures) {
+    const QString name = m.next().captured(1);
+    EXPECT_FALSE(browser->loadResource(QTextDocument::ImageResource, QUrl(name)).isNull())
+        << name.toStdString();
+  }
+  EXPECT_GE(pictures, 20);
+  // Each link of the contents, clicked as a user clicks it.
+  const QRegularExpression link(R"(^\d+\. \[([^\]]+)\]\(#([a-z0-9-]+)\))",
+                                QRegularExpression::MultilineOption);
+  int links = 0;
+  for (auto m = link.globalMatch(guide); m.hasNext(); ++links) {
+    const auto match = m.next();
+    const QString heading = match.captured(1).remove('`');
+    SCOPED_TRACE(heading.toStdString());
+    browser->verticalScrollBar()->setValue(0);
+    QApplication::processEvents();
+    QTextCursor at = browser->document()->find(heading);
+    while (!at.isNull() && at.charFormat().anchorHref() != "#" + match.captured(2))
+      at = browser->document()->find(heading, at);
+    ASSERT_FALSE(at.isNull()) << "no link to " << match.captured(2).toStdString();
+    at.setPosition(at.selectionStart() + 1);
+    QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, browser->cursorRect(at).center());
+    QApplication::processEvents();
+    // The section's heading is in view: at the top, or lower for the last
+    // sections, where the guide ends before the view could move further.
+    QTextBlock section = browser->document()->begin();
+    while (section.isValid() &&
+           (section.blockFormat().headingLevel() == 0 || section.text() != heading))
+      section = section.next();
+    ASSERT_TRUE(section.isValid());
+    const QRect where = browser->cursorRect(QTextCursor(section));
+    EXPECT_TRUE(browser->viewport()->rect().contains(where))
+        << "the view shows \""
+        << browser->cursorForPosition(QPoint(4, 4)).block().text().left(60).toStdString() << "\"";
+  }
+  EXPECT_GE(links, 10);
 }
 
 TEST_F(DesktopTest, HelpShowsTheUsersGuide) {

@@ -37,6 +37,22 @@ class EnvVar {
   std::optional<std::string> old_;
 };
 
+// Removes a variable for the life of the object.
+class EnvUnset {
+ public:
+  explicit EnvUnset(const char* name) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::unsetenv(name);
+  }
+  ~EnvUnset() {
+    if (old_) ::setenv(name_, old_->c_str(), 1);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
 TEST(QtHostDirs, HomeOverridesBoth) {
   HostDirs d = choose_host_dirs(std::string("/some/home"), "/usr/bin");
   EXPECT_EQ(d.program_dir, "/some/home");
@@ -172,6 +188,65 @@ TEST(QtHost, MissingEditorFails) {
   EnvVar editor("CVGUI_EDITOR", "/no/such/editor");
   QtHost host({"/tmp", "/tmp"});
   EXPECT_THROW(host.start_editor("/tmp/x.opt"), HostError);
+}
+
+// A desktop of its own: no desktop environment named, the user's and the
+// system's data and configuration folders in a scratch folder, with two
+// programs for text files: a window editor and a console editor that must
+// run in a terminal, both recording what they are given.
+class DesktopDefault : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    apps = scratch.make_dir("data/applications");
+    config = scratch.make_dir("config");
+    write_script(scratch.file("window-editor"), "echo \"$1\" > '" + scratch.file("opened.tmp") +
+                                                    "'\nmv '" + scratch.file("opened.tmp") + "' '" +
+                                                    scratch.file("opened") + "'\n");
+    write_file(apps + "/window-editor.desktop",
+               "[Desktop Entry]\nType=Application\nName=Editor\nMimeType=text/plain;\nExec=" +
+                   scratch.file("window-editor") + " %f\n");
+    write_file(apps + "/console-editor.desktop",
+               "[Desktop Entry]\nType=Application\nName=Vi\nMimeType=text/plain;\nExec=" +
+                   scratch.file("window-editor") + " %f\nTerminal=true\n");
+    write_file(scratch.file("message.txt"), "Normal completion\n");
+  }
+  void make_default(const std::string& id) {
+    write_file(config + "/mimeapps.list", "[Default Applications]\ntext/plain=" + id + "\n");
+  }
+
+  ScratchDir scratch{"cvgui-desktop"};
+  std::string apps, config;
+  EnvVar data_home{"XDG_DATA_HOME", scratch.file("data")};
+  EnvVar data_dirs{"XDG_DATA_DIRS", scratch.file("none")};
+  EnvVar config_home{"XDG_CONFIG_HOME", scratch.file("config")};
+  EnvVar config_dirs{"XDG_CONFIG_DIRS", scratch.file("none")};
+  EnvUnset no_editor{"CVGUI_EDITOR"};
+  EnvUnset desktops[6] = {EnvUnset("XDG_CURRENT_DESKTOP"),     EnvUnset("DESKTOP_SESSION"),
+                          EnvUnset("KDE_FULL_SESSION"),        EnvUnset("GNOME_DESKTOP_SESSION_ID"),
+                          EnvUnset("MATE_DESKTOP_SESSION_ID"), EnvUnset("LXQT_SESSION_CONFIG")};
+};
+
+TEST_F(DesktopDefault, AWindowProgramIsADefault) {
+  make_default("window-editor.desktop");
+  EXPECT_TRUE(QtHost::desktop_has_default(scratch.file("message.txt")));
+}
+
+// A file "opened" by a program that needs a terminal opens in nothing the
+// user sees; the caller shows it in its own viewer instead.
+TEST_F(DesktopDefault, AProgramThatNeedsATerminalIsNoDefault) {
+  make_default("console-editor.desktop");
+  EXPECT_FALSE(QtHost::desktop_has_default(scratch.file("message.txt")));
+  QtHost host({scratch.path(), scratch.path()});
+  EXPECT_FALSE(host.start_editor(scratch.file("message.txt")));
+  EXPECT_FALSE(fs::exists(scratch.file("opened")));
+}
+
+TEST_F(DesktopDefault, NoDefaultOrADefaultWithoutAnEntryIsNone) {
+  fs::remove(apps + "/window-editor.desktop");
+  fs::remove(apps + "/console-editor.desktop");
+  EXPECT_FALSE(QtHost::desktop_has_default(scratch.file("message.txt")));
+  make_default("removed-editor.desktop");
+  EXPECT_FALSE(QtHost::desktop_has_default(scratch.file("message.txt")));
 }
 
 TEST(QtHost, SecondCopyWithTheSameProgramDirectorySeesTheFirst) {

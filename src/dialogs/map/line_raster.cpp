@@ -62,24 +62,28 @@ inline void LineRaster::column(int x, int y, QRgb colour, unsigned far) {
 // keeps its direction.
 void LineRaster::segment(float x0, float y0, float x1, float y1, QRgb colour) {
   if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return;
-  const float dx = x1 - x0, dy = y1 - y0;
-  const bool steep = std::abs(dy) > std::abs(dx);
+  // In double: the differences of floats far apart do not overflow.
+  double ax = x0, ay = y0, bx = x1, by = y1;
+  const bool steep = std::abs(by - ay) > std::abs(bx - ax);
   if (steep) {
-    std::swap(x0, y0);
-    std::swap(x1, y1);
+    std::swap(ax, ay);
+    std::swap(bx, by);
   }
-  if (x0 > x1) {
-    std::swap(x0, x1);
-    std::swap(y0, y1);
+  if (ax > bx) {
+    std::swap(ax, bx);
+    std::swap(ay, by);
   }
-  if (!(x1 > x0)) return;  // no length
-  const float g = (y1 - y0) / (x1 - x0);
+  if (!(bx > ax)) return;                  // no length
+  const double g = (by - ay) / (bx - ax);  // within [-1, 1]
   const int limit = steep ? height_ : width_;
-  const float across_limit = float(steep ? width_ : height_) + 1;
-  const int first = std::max(0, ceil_of(std::max(x0 - 0.5f, -1.0f)));
-  const int last = std::min(limit, ceil_of(std::min(x1 - 0.5f, float(limit))));
+  const double across_limit = double(steep ? width_ : height_) + 1;
+  // The columns (rows) in the picture, found within its bounds so that a
+  // far end converts to a whole number safely.
+  const int first = ceil_of(float(std::clamp(ax - 0.5, 0.0, double(limit))));
+  const int last = ceil_of(float(std::clamp(bx - 0.5, 0.0, double(limit))));
   for (int i = first; i < last; ++i) {
-    const float across = std::clamp(y0 + (float(i) + 0.5f - x0) * g - 0.5f, -2.0f, across_limit);
+    const float across =
+        float(std::clamp(ay + (double(i) + 0.5 - ax) * g - 0.5, -2.0, across_limit));
     const int j = floor_of(across);
     const unsigned far = unsigned((across - float(j)) * 255.0f + 0.5f);
     if (steep) {

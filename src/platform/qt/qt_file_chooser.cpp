@@ -6,7 +6,9 @@
 #include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QListView>
 #include <QScreen>
+#include <QSplitter>
 #include <QTreeView>
 
 #include "base/text.h"
@@ -99,7 +101,28 @@ void QtFileChooser::fit_columns(QFileDialog& dialog) {
   const QFontMetrics fm(dialog.font());
   dialog.resize(std::min(area.width() * 9 / 10, fm.averageCharWidth() * 112),
                 std::min(area.height() * 8 / 10, fm.lineSpacing() * 30));
+  fit_sidebar(dialog);
   centre_window(&dialog);
+}
+
+// The places on the left ("Computer", the home folder) shown whole: the
+// splitter gives them their widest name, the list the rest.
+void QtFileChooser::fit_sidebar(QFileDialog& dialog) {
+  auto* sidebar = dialog.findChild<QListView*>("sidebar");
+  auto* splitter = dialog.findChild<QSplitter*>("splitter");
+  if (!sidebar || !splitter || splitter->count() != 2) return;
+  int widest = 0;
+  for (int row = 0; row < sidebar->model()->rowCount(); ++row)
+    widest = std::max(widest, sidebar->sizeHintForIndex(sidebar->model()->index(row, 0)).width());
+  if (widest == 0) return;
+  const int wanted =
+      widest + 2 * sidebar->frameWidth() + sidebar->fontMetrics().averageCharWidth() * 2;
+  // Before the dialog is shown the splitter has no sizes yet: it then
+  // shares the dialog's width.
+  const QList<int> sizes = splitter->sizes();
+  const int total = sizes[0] + sizes[1] > 0 ? sizes[0] + sizes[1] : dialog.width();
+  if (sizes[0] >= wanted) return;
+  splitter->setSizes({wanted, std::max(total - wanted, total / 2)});
 }
 
 void QtFileChooser::configure(QFileDialog& dialog, bool save) const {

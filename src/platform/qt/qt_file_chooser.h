@@ -61,6 +61,7 @@ class QtFileChooser : public FileChooser {
  private:
   static void use_host_patterns(QFileDialog& dialog);
   static void fit_columns(QFileDialog& dialog);
+  static void fit_sidebar(QFileDialog& dialog);
 
   QWidget* parent_;
 };

@@ -35,6 +35,7 @@
 #include <cstring>
 
 #include "base/errors.h"
+#include "platform/desktop_entry.h"
 #include "platform/qt/qt_text.h"
 
 extern char** environ;
@@ -455,7 +456,10 @@ bool QtHost::desktop_has_default(const std::string& native_file) {
   const QString file = QString::fromStdString(native_file);
   const QString type = query_output("xdg-mime", {"query", "filetype", file});
   if (type.isEmpty()) return false;
-  return !query_output("xdg-mime", {"query", "default", type}).isEmpty();
+  // A default that needs a terminal (or whose entry is gone) would open the
+  // file in nothing the user sees.
+  const QString id = query_output("xdg-mime", {"query", "default", type});
+  return !id.isEmpty() && usable_desktop_default(id.toStdString());
 }
 
 bool QtHost::start_editor(const std::string& native_file) {

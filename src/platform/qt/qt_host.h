@@ -56,7 +56,8 @@ class QtHost : public Host {
   bool start_editor(const std::string& native_file) override;
 
   // Whether the desktop names a default application for the file (asked
-  // through xdg-mime, as the desktop opener decides).
+  // through xdg-mime, as the desktop opener decides) that opens a window of
+  // its own: a program run in a terminal is none.
   static bool desktop_has_default(const std::string& native_file);
 
   // The lock file that marks a running copy for this program directory.

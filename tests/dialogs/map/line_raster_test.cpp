@@ -98,6 +98,15 @@ TEST(LineRaster, WhatFallsOffThePictureIsLeftOut) {
   // The crossing line enters at y = 4.36 in the first column.
   EXPECT_NEAR(ink(img, 0, 3) + ink(img, 0, 4), 255, 2);
   EXPECT_GT(ink(img, 0, 4), ink(img, 0, 3));
+
+  // Ends beyond any whole number of pixels: the part on the picture drawn.
+  QImage far = blank();
+  const float huge = std::numeric_limits<float>::max();
+  LineRaster(far).segment(-huge, 5.5f, huge, 5.5f, black);
+  LineRaster(far).segment(1e30f, 2, 2e30f, 3, black);
+  for (int y = 0; y < far.height(); ++y)
+    for (int x = 0; x < far.width(); ++x)
+      EXPECT_EQ(ink(far, x, y), y == 5 ? 255 : 0) << x << "," << y;
 }
 
 // Wandering polylines like the map's borders: segments of a given length
