@@ -50,10 +50,11 @@ void plain_message(ReadContext& c, const std::string& text) {
 // given DOS line ends twice) keeps a carriage return at the end of its text,
 // which no value or packet name of the model holds: the user is told so at
 // the first such line, before any message about what it holds, and the
-// file is read on as it stands.
+// file is read on as it stands. A last line that ends in a carriage return
+// without a line feed keeps it too, and a save writes it before CR LF.
 bool next_line(ReadContext& c) {
   if (!c.in.next()) return false;
-  if (!c.told_doubled_cr && c.in.raw().ends_with("\r\r\n")) {
+  if (!c.told_doubled_cr && c.in.text().ends_with('\r')) {
     c.told_doubled_cr = true;
     c.sv.host.message("Lines end in CR CR LF in the file: " + c.full_path +
                           "\nIt appears that this file was given DOS line ends twice: the "
