@@ -30,6 +30,10 @@ struct FoldedKeyEqual {
   bool operator()(std::string_view a, std::string_view b) const noexcept { return iequals(a, b); }
 };
 
+// A copy of a list shares its entries and keys until one of the two is
+// changed, which then takes a copy of its own: lists are copied whole far
+// more often than they are changed (every commit and every Cancel of a
+// dialog copies its lists), and a copy then costs no copy of every key.
 template <class T>
 class KeyedList {
  public:
@@ -40,36 +44,60 @@ class KeyedList {
 
   // Appends item under key; throws HostError(457) when the key is present.
   void add(std::shared_ptr<T> item, const std::string& key) {
-    insert_at(entries_.size(), std::move(item), key);
+    insert_at(size(), std::move(item), key);
   }
   // Inserts item before position pos (pos == size() appends).
   void insert_at(size_t pos, std::shared_ptr<T> item, const std::string& key) {
-    if (!keys_.insert(key).second) throw HostError(err::duplicate_key);
-    entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(pos),
-                    Entry{key, std::move(item)});
+    Store& s = own();
+    if (!s.keys.insert(key).second) throw HostError(err::duplicate_key);
+    s.entries.insert(s.entries.begin() + static_cast<std::ptrdiff_t>(pos),
+                     Entry{key, std::move(item)});
   }
-  bool contains(const std::string& key) const { return keys_.count(key) != 0; }
+  bool contains(const std::string& key) const { return store_ && store_->keys.count(key) != 0; }
   void remove_at(size_t pos) {
-    keys_.erase(entries_.at(pos).key);
-    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(pos));
+    entries().at(pos);  // out of range throws before anything changes
+    Store& s = own();
+    s.keys.erase(s.entries[pos].key);
+    s.entries.erase(s.entries.begin() + static_cast<std::ptrdiff_t>(pos));
   }
   // Removes every item, last item first.
   void clear() {
-    entries_.clear();
-    keys_.clear();
+    if (!store_) return;
+    if (store_.use_count() > 1) {
+      store_.reset();
+      return;
+    }
+    store_->entries.clear();
+    store_->keys.clear();
   }
 
-  size_t size() const { return entries_.size(); }
-  bool empty() const { return entries_.empty(); }
-  T& operator[](size_t pos) { return *entries_.at(pos).item; }
-  const T& operator[](size_t pos) const { return *entries_.at(pos).item; }
-  const std::shared_ptr<T>& ptr(size_t pos) const { return entries_.at(pos).item; }
-  const std::string& key(size_t pos) const { return entries_.at(pos).key; }
-  const std::vector<Entry>& entries() const { return entries_; }
+  size_t size() const { return entries().size(); }
+  bool empty() const { return entries().empty(); }
+  T& operator[](size_t pos) { return *entries().at(pos).item; }
+  const T& operator[](size_t pos) const { return *entries().at(pos).item; }
+  const std::shared_ptr<T>& ptr(size_t pos) const { return entries().at(pos).item; }
+  const std::string& key(size_t pos) const { return entries().at(pos).key; }
+  const std::vector<Entry>& entries() const { return store_ ? store_->entries : no_entries(); }
 
  private:
-  std::vector<Entry> entries_;
-  std::unordered_set<std::string, FoldedKeyHash, FoldedKeyEqual> keys_;  // as added
+  struct Store {
+    std::vector<Entry> entries;
+    std::unordered_set<std::string, FoldedKeyHash, FoldedKeyEqual> keys;  // as added
+  };
+  // The store, made this list's own before a change.
+  Store& own() {
+    if (!store_)
+      store_ = std::make_shared<Store>();
+    else if (store_.use_count() > 1)
+      store_ = std::make_shared<Store>(*store_);
+    return *store_;
+  }
+  static const std::vector<Entry>& no_entries() {
+    static const std::vector<Entry> none;
+    return none;
+  }
+
+  std::shared_ptr<Store> store_;
 };
 
 template <class T>

@@ -238,9 +238,14 @@ class SlurmEngine : public Engine {
       if (st == SlurmState::pending) continue;
       const auto now = Clock::now();
       if (last_[k] == RunState::queued && (rec.ran || st == SlurmState::running)) {
-        // The time limit counts from the start the cluster reports.
+        // The time limit counts from the start the cluster reports. It
+        // reports whole seconds, rounded down, so the limit counts from the
+        // end of that second (or from now, when that is sooner): a run is
+        // never cut short of its limit.
         const auto start = time_or(rec.start, now);
-        started_[k] = Steady::now() - std::chrono::duration_cast<Steady::duration>(now - start);
+        const auto counted_from = std::min<Clock::time_point>(start + std::chrono::seconds(1), now);
+        started_[k] =
+            Steady::now() - std::chrono::duration_cast<Steady::duration>(now - counted_from);
         emit(k, RunState::running, start);
       }
       if (st == SlurmState::running) continue;

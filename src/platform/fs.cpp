@@ -248,27 +248,40 @@ bool wildcard_match(const std::string& pattern, const std::string& name) {
   return p == pattern.size();
 }
 
-std::vector<std::string> folder_files(const std::string& dir_text) {
+std::vector<std::string> folder_files_unsorted(const std::string& dir_text) {
   std::vector<std::string> names;
   auto dir = native_path(dir_text);
   if (!dir) return names;
   const std::string d = dir->empty() ? "." : *dir;
   DIR* h = ::opendir(d.c_str());
   if (!h) return names;
-  std::vector<std::string> found, folded;
   while (dirent* e = ::readdir(h)) {
     if (e->d_name[0] == '\0' || e->d_name[0] == '.' || !is_ordinary_file(d, *e)) continue;
-    found.push_back(path_text(e->d_name));
-    folded.push_back(fold(found.back()));
+    names.push_back(path_text(e->d_name));
   }
   ::closedir(h);
-  // The positions are sorted, by the folded names (plain bytes to compare).
+  return names;
+}
+
+bool listed_before(std::string_view a, std::string_view b) {
+  const int c = compare_ignoring_case(a, b);
+  return c != 0 ? c < 0 : a < b;
+}
+
+std::vector<std::string> folder_files(const std::string& dir_text) {
+  std::vector<std::string> found = folder_files_unsorted(dir_text);
+  std::vector<std::string> folded;
+  folded.reserve(found.size());
+  for (const std::string& n : found) folded.push_back(fold(n));
+  // The positions are sorted, by the folded names (plain bytes to compare),
+  // as listed_before orders them.
   std::vector<unsigned> order(found.size());
   for (unsigned i = 0; i < order.size(); ++i) order[i] = i;
   std::sort(order.begin(), order.end(), [&](unsigned a, unsigned b) {
     const int c = folded[a].compare(folded[b]);
     return c != 0 ? c < 0 : found[a] < found[b];
   });
+  std::vector<std::string> names;
   names.reserve(found.size());
   for (unsigned i : order) names.push_back(std::move(found[i]));
   return names;

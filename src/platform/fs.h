@@ -8,6 +8,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cv {
@@ -43,6 +44,12 @@ std::optional<FileInfo> file_info(const std::string& path_text);
 // order the file system keeps its entries in. Empty when dir cannot be
 // read.
 std::vector<std::string> folder_files(const std::string& dir_text);
+// The same names in the order the file system keeps them, for a caller that
+// sorts only the few it keeps (with listed_before).
+std::vector<std::string> folder_files_unsorted(const std::string& dir_text);
+// The order of folder_files: by name without regard to case, names equal
+// but for case in byte order.
+bool listed_before(std::string_view a, std::string_view b);
 
 // The names of folder_files that match a pattern with '*' and '?' (without
 // regard to case), in the same order.

@@ -235,9 +235,15 @@ std::optional<TextFileIndex::Match> TextFileIndex::find_in(std::string_view need
                                                            bool match_case,
                                                            const std::atomic<bool>& cancel) const {
   if (end < begin + needle.size()) return std::nullopt;
+  // Without regard to case, the needle and the text are both folded to
+  // lower case; with it, both are searched as they are.
   const auto table = fold_table(match_case);
+  const auto fold = [&](std::string& s) {
+    if (!match_case)
+      for (char& c : s) c = table[uint8_t(c)];
+  };
   std::string pattern(needle);
-  for (char& c : pattern) c = table[uint8_t(c)];
+  fold(pattern);
   const std::boyer_moore_horspool_searcher searcher(pattern.begin(), pattern.end());
   const size_t overlap = pattern.size() - 1;
 
@@ -250,7 +256,7 @@ std::optional<TextFileIndex::Match> TextFileIndex::find_in(std::string_view need
     const uint64_t chunk_begin = begin + index * step;
     const uint64_t chunk_end = std::min(end, chunk_begin + step + overlap);
     std::string text = read_range(chunk_begin, size_t(chunk_end - chunk_begin));
-    for (char& c : text) c = table[uint8_t(c)];
+    fold(text);
     std::optional<uint64_t> hit;
     for (auto it = text.begin();;) {
       auto [first, last] = searcher(it, text.end());

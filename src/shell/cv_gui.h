@@ -206,6 +206,7 @@ class CVGui : public QMainWindow, public ShellHooks, public RunObserver {
   // Start-up steps.
   void ask_about_other_copy();
   void run_startup_steps();
+  void show_map_after_first_frame();
   void start_log(LogChannel& log);
   void first_start();
   void choose_model();

@@ -18,7 +18,11 @@ QStringList Settings::recent_files() const {
   return files;
 }
 
+// A list that is already stored as it is leaves the file alone: each start
+// puts the file it reads first, and most often it is first already, so a
+// start writes nothing (a write takes a lock file and a sync to the disk).
 void Settings::store(const QStringList& files) {
+  if (settings_.value(recent_key).toStringList() == files) return;
   settings_.setValue(recent_key, files);
   settings_.sync();
 }

@@ -1,11 +1,16 @@
 // The start-up sequence of the main window and the configuration it reads
 // or, at the first start, asks for and writes.
 #include <QAction>
+#include <QEvent>
 #include <QPushButton>
+#include <QTimer>
+#include <QWindow>
 #include <exception>
+#include <functional>
 
 #include "base/errors.h"
 #include "base/text.h"
+#include "dialogs/map/map_panel.h"
 #include "platform/file_chooser.h"
 #include "platform/fs.h"
 #include "platform/host.h"
@@ -31,6 +36,28 @@ const char* const config_fix_text = " does not exist. Correct cv-gui.ini and ret
 
 const char* const option_filter =
     "option (*.opt)|*.opt |text files (*.txt)|*.txt|All files (*.*)|*.*";
+
+// Calls done once, when the window's first frame is on the screen: after
+// its first expose has been handled (and so drawn).
+class AfterFirstFrame : public QObject {
+ public:
+  AfterFirstFrame(QWindow* window, std::function<void()> done)
+      : QObject(window), window_(window), done_(std::move(done)) {
+    window->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Expose && window_->isExposed()) {
+      window_->removeEventFilter(this);
+      QTimer::singleShot(0, window_, std::move(done_));
+      deleteLater();
+    }
+    return false;
+  }
+
+ private:
+  QWindow* window_;
+  std::function<void()> done_;
+};
 
 }  // namespace
 
@@ -81,10 +108,25 @@ void CVGui::run_startup_steps() {
   update_caption();
   s_.opt_dir = s_.model_dir;
   read_option_files(current_file());
+  show_map_after_first_frame();
   show();
   remember_option_file();
   // This host starts the core model directly.
   s_.host_version = 95;
+}
+
+// The map is drawn from data read from the disk when it is first shown:
+// the window's first frame comes without it, in the room it keeps, and the
+// map follows once that frame is on the screen, so the window appears
+// without waiting for the map's data and drawing.
+void CVGui::show_map_after_first_frame() {
+  if (isVisible()) return;
+  QSizePolicy policy = region_map->sizePolicy();
+  policy.setRetainSizeWhenHidden(true);
+  region_map->setSizePolicy(policy);
+  region_map->hide();
+  winId();  // the native window, whose expose tells the first frame
+  new AfterFirstFrame(windowHandle(), [this] { region_map->show(); });
 }
 
 // The diagnostic log. A folder where it cannot be created (an unwritable

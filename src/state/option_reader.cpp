@@ -46,14 +46,23 @@ void plain_message(ReadContext& c, const std::string& text) {
   c.sv.host.message(text, MsgKind::Plain, c.s.app_title);
 }
 
+// Whether the text of a line, its trailing blanks aside, ends in a carriage
+// return: the value the line holds then keeps it.
+bool keeps_carriage_return(std::string_view text) {
+  const size_t last = text.find_last_not_of(' ');
+  return last != std::string_view::npos && text[last] == '\r';
+}
+
 // Reads the next line of the file. A line that ends in CR CR LF (a file
 // given DOS line ends twice) keeps a carriage return at the end of its text,
 // which no value or packet name of the model holds: the user is told so at
 // the first such line, before any message about what it holds, and the
-// file is read on as it stands.
+// file is read on as it stands. So is a line whose carriage return is
+// followed by blanks or is the file's last byte: the value keeps it as well,
+// and a save writes such a value before CR LF.
 bool next_line(ReadContext& c) {
   if (!c.in.next()) return false;
-  if (!c.told_doubled_cr && c.in.raw().ends_with("\r\r\n")) {
+  if (!c.told_doubled_cr && keeps_carriage_return(c.in.text())) {
     c.told_doubled_cr = true;
     c.sv.host.message("Lines end in CR CR LF in the file: " + c.full_path +
                           "\nIt appears that this file was given DOS line ends twice: the "

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "base/errors.h"
@@ -32,34 +33,65 @@ std::vector<std::string> region_prefixes(const Scenario& s) {
 // does not exist simply has no files.
 std::vector<std::string> read_folder(const std::string& dir) {
   if (!native_path(dir)) throw HostError(err::path_not_found);
-  return folder_files(dir);
+  return folder_files_unsorted(dir);
 }
 
-// The names of a folder's sorted list that match prefix followed by "*"
-// and then the extension (any_middle), or prefix and the extension alone,
-// without regard to case; in the list's order. The list is sorted without
-// regard to case, so the names that begin with the prefix lie together.
+bool has_wildcards(const std::string& prefix) {
+  return prefix.find_first_of("*?") != std::string::npos;
+}
+
+// For each prefix, the names of a folder that begin with it without regard
+// to case, in the order of a listing. Each name is looked up once for every
+// length of prefix (the prefixes are mostly of one length), and only the few
+// names of each prefix are sorted. A prefix with wildcards of its own keeps
+// no names here: it is matched as a pattern.
+std::vector<std::vector<std::string_view>> names_by_prefix(
+    const std::vector<std::string>& names, const std::vector<std::string>& prefixes) {
+  std::vector<std::vector<std::string_view>> found(prefixes.size());
+  std::unordered_map<std::string, std::vector<size_t>> by_folded;
+  std::vector<size_t> lengths;
+  for (size_t p = 0; p < prefixes.size(); ++p) {
+    if (has_wildcards(prefixes[p])) continue;
+    by_folded[fold(prefixes[p])].push_back(p);
+    if (std::find(lengths.begin(), lengths.end(), prefixes[p].size()) == lengths.end())
+      lengths.push_back(prefixes[p].size());
+  }
+  std::string head;
+  for (const std::string& n : names) {
+    for (size_t length : lengths) {
+      if (n.size() < length) continue;
+      head.resize(length);
+      for (size_t k = 0; k < length; ++k) head[k] = cp1252_upper(n[k]);
+      const auto it = by_folded.find(head);
+      if (it == by_folded.end()) continue;
+      for (size_t p : it->second) found[p].push_back(n);
+    }
+  }
+  for (auto& list : found) std::sort(list.begin(), list.end(), listed_before);
+  return found;
+}
+
+// The names of prefix's list (see names_by_prefix) that are the prefix
+// followed by "*" and then the extension (any_middle), or the prefix and the
+// extension alone, without regard to case; in the listing's order.
 std::vector<std::string_view> matching(const std::vector<std::string>& names,
+                                       const std::vector<std::string_view>& beginning,
                                        const std::string& prefix, std::string_view extension,
                                        bool any_middle) {
   std::vector<std::string_view> found;
-  auto keep = [&](const std::string& n) {
-    const size_t rest = n.size() >= prefix.size() ? n.size() - prefix.size() : 0;
-    if (any_middle ? rest >= extension.size() : rest == extension.size())
-      if (iequals(std::string_view(n).substr(n.size() - extension.size()), extension))
-        found.push_back(n);
-  };
-  if (prefix.find_first_of("*?") != std::string::npos) {
+  if (has_wildcards(prefix)) {
     // A prefix with wildcards of its own: every name is matched as a pattern.
     const std::string pattern = prefix + (any_middle ? "*" : "") + std::string(extension);
     for (const std::string& n : names)
       if (wildcard_match(pattern, n)) found.push_back(n);
+    std::sort(found.begin(), found.end(), listed_before);
     return found;
   }
-  auto it = std::lower_bound(
-      names.begin(), names.end(), prefix,
-      [](const std::string& n, const std::string& p) { return compare_ignoring_case(n, p) < 0; });
-  for (; it != names.end() && starts_with_ignoring_case(*it, prefix); ++it) keep(*it);
+  for (std::string_view n : beginning) {
+    const size_t rest = n.size() - prefix.size();
+    if (any_middle ? rest >= extension.size() : rest == extension.size())
+      if (iequals(n.substr(n.size() - extension.size()), extension)) found.push_back(n);
+  }
   return found;
 }
 
@@ -103,12 +135,15 @@ void pop_alloc(Scenario& s, Host& host) {
     clear_list(s.pop_files_work);
     const std::vector<std::string> alloc_names = read_folder(alloc_dir);
     const std::vector<std::string> pop_names = read_folder(pop_dir);
+    const auto alloc_by_prefix = names_by_prefix(alloc_names, prefixes);
+    const auto pop_by_prefix = names_by_prefix(pop_names, prefixes);
     const AllocLabels label;
     const std::string pop_descriptor = pop_label;
-    for (const std::string& p : prefixes) {
-      for (std::string_view f : matching(alloc_names, p, ".alo", true))
+    for (size_t i = 0; i < prefixes.size(); ++i) {
+      const std::string& p = prefixes[i];
+      for (std::string_view f : matching(alloc_names, alloc_by_prefix[i], p, ".alo", true))
         add_entry(s.alloc_files_work, label(p, f), alloc_dir + std::string(f));
-      for (std::string_view f : matching(pop_names, p, ".pop", false))
+      for (std::string_view f : matching(pop_names, pop_by_prefix[i], p, ".pop", false))
         add_entry(s.pop_files_work, pop_descriptor, pop_dir + std::string(f));
     }
   } catch (const HostError&) {

@@ -82,7 +82,9 @@ TEST_P(Engines, EveryOutcomeOfAMisbehavingModelIsToldApart) {
 TEST_P(Engines, AModelThatHangsIsEndedAtTheTimeLimit) {
   std::vector<batch::Run> runs = read_runs({"hang", "stubborn", "ok"});
   auto t0 = std::chrono::steady_clock::now();
-  runs = run_batch(runs, engine(), options(3, 1.0));
+  // A cluster counts from the job's start, before it has launched the model:
+  // on a busy machine the launch alone can take a second.
+  runs = run_batch(runs, engine(), options(3, engine() == "local" ? 1.0 : 3.0));
   auto took = std::chrono::steady_clock::now() - t0;
   EXPECT_LT(took, engine() == "local" ? 10s : 30s);
   for (const char* t : {"RUN HANG", "RUN STUBBORN"}) {

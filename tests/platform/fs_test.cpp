@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/file_chooser.h"
+#include "platform/file_stamp.h"
 
 namespace cv {
 namespace {
@@ -89,6 +90,32 @@ TEST_F(FsTest, PathTextsAreWindows1252AndNativePathsUtf8) {
   auto names = list_files(root.string() + "/Data/ALLOCATE", "m*.alo");
   ASSERT_EQ(names.size(), 1u);
   EXPECT_EQ(names[0], "M\xe9xico_pop.alo");
+}
+
+// A file's print tells any change of its bytes, wherever it lies: in the
+// first word, past a block of the reads, in the last few bytes, or in the
+// length alone; the same bytes give the same print.
+TEST_F(FsTest, TheContentPrintTellsEveryChangeOfTheBytes) {
+  std::string base(200003, 'a');
+  for (size_t i = 0; i < base.size(); ++i) base[i] = static_cast<char>('a' + i * 7 % 26);
+  const std::string file = (root / "print.opt").string();
+  auto print_of = [&](const std::string& bytes) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+    return content_print(file);
+  };
+  const ContentPrint first = print_of(base);
+  ASSERT_TRUE(first.readable);
+  EXPECT_EQ(first.size, static_cast<long long>(base.size()));
+  EXPECT_EQ(print_of(base), first);
+  for (size_t at : {size_t{0}, size_t{7}, size_t{65535}, size_t{65536}, size_t{131075},
+                    base.size() - 3, base.size() - 1}) {
+    std::string changed = base;
+    changed[at] = static_cast<char>(changed[at] ^ 0x20);
+    EXPECT_NE(print_of(changed), first) << "a change at byte " << at;
+  }
+  EXPECT_NE(print_of(base + "a"), first);
+  EXPECT_NE(print_of(base.substr(1)), first);
+  EXPECT_FALSE(content_print((root / "Data").string()).readable);
 }
 
 TEST(Wildcard, Matching) {

@@ -236,6 +236,24 @@ TEST_F(DesktopTest, RecentFilesHoldTheLastEightNewestFirst) {
   EXPECT_EQ(Settings(env.home).recent_files(), expected);
 }
 
+// A start that reads the file already first in the list writes nothing; a
+// change of the list is written as before.
+TEST_F(DesktopTest, AnUnchangedRecentListIsNotWrittenAgain) {
+  const std::string file = env.home + "/cv-gui-settings.ini";
+  Settings(env.home).add_recent_file("/m/a.opt");
+  write_file(file, read_file(file) + "; a note of the user's\n");
+  const std::string before = read_file(file);
+  Settings(env.home).add_recent_file("/m/a.opt");
+  EXPECT_EQ(read_file(file), before);
+  Settings(env.home).add_recent_file("/m/b.opt");
+  EXPECT_EQ(Settings(env.home).recent_files(), (QStringList{"/m/b.opt", "/m/a.opt"}));
+  Settings(env.home).clear_recent_files();
+  const std::string cleared = read_file(file);
+  Settings(env.home).clear_recent_files();
+  EXPECT_EQ(read_file(file), cleared);
+  EXPECT_TRUE(Settings(env.home).recent_files().isEmpty());
+}
+
 TEST_F(DesktopTest, RecentFileThatIsGoneIsReportedAndDropped) {
   CVGui& w = started();
   const std::string gone = env.model_dir + "/gone.opt";

@@ -31,6 +31,8 @@ class MainWindowMapTest : public ShellTest {
     CVGui& w = start();
     w.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+    // The map follows the window's first frame.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.region_map->isVisible(); }));
     QApplication::setActiveWindow(&w);
     EXPECT_TRUE(view().ensure_loaded()) << MapSource::instance().error();
     return w;
@@ -87,6 +89,22 @@ TEST_F(MainWindowMapTest, ShowsTheRegionReadAndFollowsRegionOkAndCancel) {
   QTest::keyClick(&again, Qt::Key_Escape);  // Cancel
   EXPECT_FALSE(again.isVisible());
   EXPECT_EQ(filled_states(), std::vector<std::string>{"06"});
+}
+
+// The window's first frame comes without the map, which keeps its room
+// there; the map is shown as soon as that frame is on the screen.
+TEST_F(MainWindowMapTest, TheMapFollowsTheFirstFrameInTheRoomItKeeps) {
+  env.write_ini();
+  CVGui& w = start();
+  ASSERT_TRUE(w.isVisible());
+  EXPECT_TRUE(w.region_map->isHidden());
+  const QRect room = w.region_map->geometry();
+  EXPECT_GT(room.height(), w.height() / 3) << "the hidden map keeps its room in the layout";
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return w.region_map->isVisible(); }));
+  EXPECT_EQ(w.region_map->geometry(), room);
+  EXPECT_TRUE(view().ensure_loaded()) << MapSource::instance().error();
+  EXPECT_EQ(view().level(), 3);
 }
 
 TEST_F(MainWindowMapTest, HoverNamesTheStateUnderThePointer) {

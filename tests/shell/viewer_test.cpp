@@ -261,6 +261,36 @@ TEST_F(ViewerTest, CtrlFOpensTheFindBarAndEnterFindsTheNextMatch) {
   EXPECT_FALSE(v->isVisible());
 }
 
+TEST_F(ViewerTest, MatchCaseFindsOnlyTheTextAsTyped) {
+  auto v = open("Needle one\r\nneedle two\r\nNEEDLE three\r\nnot here\r\nneedle five\r\n");
+  struct Case {
+    const char* needle;
+    bool exact;
+    std::vector<size_t> lines;  // the lines of the matches found in turn, from the top
+  };
+  const Case cases[] = {
+      {"needle", false, {0, 1, 2, 4, 0}}, {"needle", true, {1, 4, 1}},    {"NEEDLE", true, {2, 2}},
+      {"Needle", true, {0, 0}},           {"neEdle T", false, {1, 2, 1}}, {"needle T", true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.needle) + (c.exact ? " (match case)" : ""));
+    v->match_case->setChecked(c.exact);
+    v->find_field->clear();  // each search starts afresh from the top
+    find(*v, QString::fromLatin1(c.needle));
+    std::vector<size_t> found;
+    for (size_t i = 0; i < c.lines.size() && v->text->match(); ++i) {
+      found.push_back(v->text->match()->line);
+      if (found.size() == c.lines.size()) break;
+      v->find_next(true);
+      ASSERT_TRUE(wait_search(*v));
+    }
+    EXPECT_EQ(found, c.lines);
+    if (c.lines.empty()) {
+      EXPECT_EQ(v->find_result->text(), "Not found");
+    }
+  }
+}
+
 TEST_F(ViewerTest, SelectedLinesAreCopied) {
   auto v = open("one\r\ntwo \xE9t\xE9\r\nthree\r\n");
   EXPECT_EQ(v->text->line_count(), 3u);

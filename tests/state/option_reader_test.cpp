@@ -151,6 +151,15 @@ TEST_F(ReaderTest, AFileOfCrCrLfLinesIsToldOfBeforeTheValueThatEndsTheProgram) {
   EXPECT_EQ(host.messages[1].text, "Region STATE\r is not known. Correct run.opt and retry");
 }
 
+// Its line end taken off, the last line of this file still ends in a
+// carriage return, which a save writes before CR LF: it is told of as well,
+// so a saved file gives no message its template did not (option_file_fuzz).
+TEST_F(ReaderTest, ALastLineEndingInACarriageReturnIsToldOfToo) {
+  read(OptionFile().text() + "notes\r");
+  EXPECT_EQ(outcome.result, ReadResult::read);
+  EXPECT_THAT(host.message_texts(), ElementsAre(doubled_cr_notice(dir.file("run.opt"))));
+}
+
 struct FreeTextCase {
   const char* name;
   std::string lines;  // put before the first packet
@@ -194,6 +203,9 @@ INSTANTIATE_TEST_SUITE_P(Reader, FreeTextLineEnds,
                                            FreeTextCase{"CrLfBlankLines", "\r\n\r\n", false},
                                            FreeTextCase{"CrInsideALine", "a\rb\r\n", false},
                                            FreeTextCase{"ThreeCrs", "a\r\r\r\n", true},
+                                           // The value of such a line keeps its carriage return.
+                                           FreeTextCase{"CrBeforeBlanks", "a\r  \r\n", true},
+                                           FreeTextCase{"CrBeforeATab", "a\r\t\r\n", false},
                                            FreeTextCase{"CrCrWithoutLf", "a\r\rb\r\n", false}),
                          [](const auto& info) { return info.param.name; });
 

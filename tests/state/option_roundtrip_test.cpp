@@ -417,8 +417,8 @@ std::string test_name(std::string name) {
   return name;
 }
 
-// The option files of the repository: the fuzz target's corpus and the demo
-// model's file.
+// The option files of the repository: the fuzz target's seeds, the demo
+// model's file and the reader tests' file.
 std::vector<StableCase> repository_files() {
   namespace fs = std::filesystem;
   std::vector<StableCase> cases;
@@ -426,9 +426,18 @@ std::vector<StableCase> repository_files() {
   for (const auto& e : fs::directory_iterator(CVGUI_SOURCE_DIR "/fuzz/corpus/option_file_fuzz"))
     paths.push_back(e.path());
   std::sort(paths.begin(), paths.end());
-  for (const fs::path& p : paths)
-    cases.push_back({"corpus_" + test_name(p.filename().string()),
-                     [p] { return read_file(p.string()); }, false});
+  // Each seed as a file, and as the fuzz target reads it: its last two
+  // bytes are the target's flags.
+  for (const fs::path& p : paths) {
+    const std::string name = "corpus_" + test_name(p.filename().string());
+    cases.push_back({name, [p] { return read_file(p.string()); }, false});
+    cases.push_back({name + "_fuzzed",
+                     [p] {
+                       std::string bytes = read_file(p.string());
+                       return bytes.substr(0, bytes.size() < 2 ? 0 : bytes.size() - 2);
+                     },
+                     false});
+  }
   cases.push_back({"demo", [] { return read_file(CVGUI_SOURCE_DIR "/demo/model/files/demo.opt"); },
                    true, demo_lookups});
   cases.push_back({"reader_test_file", [] { return test::OptionFile().text(); }, true});

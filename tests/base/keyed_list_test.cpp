@@ -1,0 +1,95 @@
+// Keyed lists: keys without regard to case, order kept, and copies that are
+// lists of their own: a change of one never shows in the other, while both
+// hold the same items.
+#include "base/keyed_list.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/errors.h"
+
+namespace cv {
+namespace {
+
+using List = KeyedList<std::string>;
+
+void add(List& l, const std::string& key) {
+  l.add(std::make_shared<std::string>(key + " item"), key);
+}
+
+std::vector<std::string> keys(const List& l) {
+  std::vector<std::string> out;
+  for (const auto& e : l.entries()) out.push_back(e.key);
+  return out;
+}
+
+TEST(KeyedList, KeysCompareWithoutRegardToCaseAndKeepTheirOrder) {
+  List l;
+  add(l, "b");
+  add(l, "A");
+  l.insert_at(1, std::make_shared<std::string>("c item"), "c");
+  EXPECT_EQ(keys(l), (std::vector<std::string>{"b", "c", "A"}));
+  EXPECT_TRUE(l.contains("a"));
+  try {
+    add(l, "B");
+    ADD_FAILURE() << "a key in another case was added again";
+  } catch (const HostError& e) {
+    EXPECT_EQ(e.number(), err::duplicate_key);
+  }
+  EXPECT_EQ(l.size(), 3u);
+  l.remove_at(0);
+  EXPECT_FALSE(l.contains("B"));
+  EXPECT_THROW(l.remove_at(5), std::out_of_range);
+  EXPECT_EQ(keys(l), (std::vector<std::string>{"c", "A"}));
+}
+
+// Every change, made to the copy or to the original, reaches that list only.
+struct Change {
+  const char* name;
+  void (*apply)(List&);
+  std::vector<std::string> after;
+};
+
+class KeyedListCopy : public ::testing::TestWithParam<Change> {};
+
+TEST_P(KeyedListCopy, AChangeOfOneListNeverShowsInItsCopy) {
+  const Change& c = GetParam();
+  for (bool change_the_copy : {true, false}) {
+    List original;
+    add(original, "x");
+    add(original, "y");
+    List copy = original;
+    EXPECT_EQ(copy.ptr(0), original.ptr(0)) << "the copy holds the same items";
+    List& changed = change_the_copy ? copy : original;
+    const List& kept = change_the_copy ? original : copy;
+    c.apply(changed);
+    EXPECT_EQ(keys(changed), c.after);
+    EXPECT_EQ(keys(kept), (std::vector<std::string>{"x", "y"}));
+    EXPECT_TRUE(kept.contains("X"));
+    EXPECT_TRUE(kept.contains("Y"));
+    EXPECT_EQ(changed.contains("z"), c.after.size() == 3);
+    // The kept list takes new keys of its own, the changed list's notwithstanding.
+    List again = kept;
+    add(again, "w");
+    EXPECT_EQ(kept.size(), 2u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, KeyedListCopy,
+    ::testing::Values(Change{"Add", [](List& l) { add(l, "z"); }, {"x", "y", "z"}},
+                      Change{"Insert",
+                             [](List& l) {
+                               l.insert_at(0, std::make_shared<std::string>("z item"), "z");
+                             },
+                             {"z", "x", "y"}},
+                      Change{"Remove", [](List& l) { l.remove_at(0); }, {"y"}},
+                      Change{"Clear", [](List& l) { l.clear(); }, {}},
+                      Change{"Assign", [](List& l) { l = List(); }, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace cv
