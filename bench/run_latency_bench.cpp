@@ -29,6 +29,7 @@
 #include "platform/reports_db.h"
 #include "shell/cv_gui.h"
 #include "state/scenario.h"
+#include "support/sample_option_lines.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -129,43 +130,13 @@ struct Installation {
     write_file(model + "/model.sh",
                "#!/bin/sh\nsleep 2\nprintf 'run ended\\r\\n' > outputs/run.msg\n");
     std::system(("chmod +x '" + model + "/model.sh'").c_str());
-    const char* const lines[] = {"Written by Calvane interface at 1/2/1997 10:00:00 AM",
-                                 "/OPTIONS/",
-                                 "Title 1            : LATENCY",
-                                 "Title 2            : second title",
-                                 "Fuel RVP for gas   : 9.0",
-                                 "Oxygen Weight %    : 2.0",
-                                 "Gas sulfur %       : 0.0339",
-                                 "Diesel sulfur %    : 0.33",
-                                 "CNG/LPG sulfur %   : 0.003",
-                                 "Minimum temper. (F): 60",
-                                 "Maximum temper. (F): 84",
-                                 "Average temper. (F): 75",
-                                 "Altitude of region : LOW",
-                                 "/END/",
-                                 "/PERIOD/",
-                                 "Period type        : Annual",
-                                 "Summation type     : Typical day",
-                                 "Year of episode    : 1996",
-                                 "Season of year     : ",
-                                 "Month of year      : ",
-                                 "Weekday or weekend : Weekday",
-                                 "/END/",
-                                 "/REGION/",
-                                 "Region Level       : US TOTAL",
-                                 "/END/",
-                                 "/ALLOC FILES/",
-                                 "/END/",
-                                 "/POP FILES/",
-                                 "/END/",
-                                 "/EMFAC FILES/",
-                                 "/END/",
-                                 "/RUNFILES/",
-                                 "MESSAGE            : outputs\\run.msg",
-                                 "OUTPUT DATA        : outputs\\run.out",
-                                 "/END/"};
+    std::vector<std::string> lines = cv::test::sample_file_start("LATENCY", "second title");
+    for (const char* l : {"/ALLOC FILES/", "/END/", "/POP FILES/", "/END/", "/EMFAC FILES/",
+                          "/END/", "/RUNFILES/", "MESSAGE            : outputs\\run.msg",
+                          "OUTPUT DATA        : outputs\\run.out", "/END/"})
+      lines.emplace_back(l);
     std::string text;
-    for (const char* l : lines) text += std::string(l) + "\r\n";
+    for (const auto& l : lines) text += l + "\r\n";
     write_file(model + "/base.opt", text);
     write_file(root.path() + "/cv-gui.ini", model +
                                                 "\t:model directory\r\nmodel.sh\t:model "

@@ -18,30 +18,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-void type_text(QLineEdit* f, const std::string& text) {
-  ASSERT_NE(f, nullptr);
-  f->setFocus();
-  f->selectAll();
-  QTest::keyClick(f, Qt::Key_Delete);
-  QTest::keyClicks(f, QString::fromStdString(text));
-}
-
-void press(QAbstractButton* b) {
-  ASSERT_NE(b, nullptr);
-  if (qobject_cast<QRadioButton*>(b))
-    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
-  else
-    QTest::mouseClick(b, Qt::LeftButton);
-}
-
-void click_line(QListWidget* l, int row) {
-  ASSERT_NE(l, nullptr);
-  QListWidgetItem* item = l->item(row);
-  ASSERT_NE(item, nullptr) << row;
-  l->scrollToItem(item);
-  QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(item).center());
-}
-
 // Deletes the first line of a list with the dialog's delete button.
 void delete_first(QDialog* d, const char* list_name, const char* del) {
   click_line(list(d, list_name), 0);

@@ -16,30 +16,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-void type_text(QLineEdit* f, const std::string& text) {
-  ASSERT_NE(f, nullptr);
-  f->setFocus();
-  f->selectAll();
-  QTest::keyClick(f, Qt::Key_Delete);
-  QTest::keyClicks(f, QString::fromStdString(text));
-}
-
-void press(QAbstractButton* b) {
-  ASSERT_NE(b, nullptr);
-  if (qobject_cast<QRadioButton*>(b))
-    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
-  else
-    QTest::mouseClick(b, Qt::LeftButton);
-}
-
-void click_line(QListWidget* l, int row) {
-  ASSERT_NE(l, nullptr);
-  QListWidgetItem* item = l->item(row);
-  ASSERT_NE(item, nullptr) << row;
-  l->scrollToItem(item);
-  QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(item).center());
-}
-
 Lines lines_in(QListWidget* l) {
   Lines lines;
   for (int i = 0; l && i < l->count(); ++i) lines.push_back(l->item(i)->text().toStdString());

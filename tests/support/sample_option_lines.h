@@ -29,6 +29,22 @@ inline std::vector<std::string> sample_options_packet(const std::string& title1,
   return lines;
 }
 
+// The first lines of an option file as the program writes one: its first
+// line, an /OPTIONS/ packet with the given titles, an annual /PERIOD/ of
+// 1996 on a typical weekday and a /REGION/ of the whole nation.
+inline std::vector<std::string> sample_file_start(const std::string& title1,
+                                                  const std::string& title2) {
+  std::vector<std::string> lines = {"Written by Calvane interface at 1/2/1997 10:00:00 AM"};
+  for (auto& l : sample_options_packet(title1, title2)) lines.push_back(std::move(l));
+  for (const char* l :
+       {"/PERIOD/", "Period type        : Annual", "Summation type     : Typical day",
+        "Year of episode    : 1996",
+        "Season of year     : ", "Month of year      : ", "Weekday or weekend : Weekday", "/END/",
+        "/REGION/", "Region Level       : US TOTAL", "/END/"})
+    lines.emplace_back(l);
+  return lines;
+}
+
 // An option file with every mandatory packet; its run files name the
 // message and output files given (relative ones lie under the model
 // directory).

@@ -1,13 +1,18 @@
 #include "support/gui/full_scenario.h"
 
+#include <gtest/gtest.h>
+
 #include <QAbstractButton>
 #include <QApplication>
+#include <QRadioButton>
+#include <QTest>
 #include <filesystem>
 #include <sstream>
 
 #include "base/text.h"
 #include "platform/file_chooser.h"
 #include "state/lookup_queries.h"
+#include "support/sample_option_lines.h"
 #include "support/scripted_chooser.h"
 
 namespace cv::test {
@@ -64,32 +69,8 @@ FullScenarioTest::FullScenarioTest() {
 }
 
 std::string FullScenarioTest::full_option_text() const {
-  const std::vector<std::string> lines = {
-      "Written by Calvane interface at 1/2/1997 10:00:00 AM",
-      "/OPTIONS/",
-      "Title 1            : BASE RUN",
-      "Title 2            : SECOND TITLE",
-      "Fuel RVP for gas   : 9.0",
-      "Oxygen Weight %    : 2.0",
-      "Gas sulfur %       : 0.0339",
-      "Diesel sulfur %    : 0.33",
-      "CNG/LPG sulfur %   : 0.003",
-      "Minimum temper. (F): 60",
-      "Maximum temper. (F): 84",
-      "Average temper. (F): 75",
-      "Altitude of region : LOW",
-      "/END/",
-      "/PERIOD/",
-      "Period type        : Annual",
-      "Summation type     : Typical day",
-      "Year of episode    : 1996",
-      "Season of year     : ",
-      "Month of year      : ",
-      "Weekday or weekend : Weekday",
-      "/END/",
-      "/REGION/",
-      "Region Level       : US TOTAL",
-      "/END/",
+  std::vector<std::string> lines = sample_file_start("BASE RUN", "SECOND TITLE");
+  const std::vector<std::string> rest = {
       "/ALLOC FILES/",
       "Contruction empl.  :" + data("ALLOCATE/us_const.alo"),
       "Census population  :" + data("ALLOCATE/us_pop.alo"),
@@ -126,6 +107,7 @@ std::string FullScenarioTest::full_option_text() const {
       "kept as it is",
       "/END/",
   };
+  lines.insert(lines.end(), rest.begin(), rest.end());
   std::string text;
   for (const auto& l : lines) text += l + "\r\n";
   return text;
@@ -200,6 +182,30 @@ std::string line_of(const std::string& text, const std::string& name, const std:
   for (const std::string& line : packet_of(text, name))
     if (line.rfind(label, 0) == 0) return line;
   return "";
+}
+
+void type_text(QLineEdit* f, const std::string& text) {
+  ASSERT_NE(f, nullptr);
+  f->setFocus();
+  f->selectAll();
+  QTest::keyClick(f, Qt::Key_Delete);
+  QTest::keyClicks(f, QString::fromStdString(text));
+}
+
+void press(QAbstractButton* b) {
+  ASSERT_NE(b, nullptr);
+  if (qobject_cast<QRadioButton*>(b))
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
+  else
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+void click_line(QListWidget* l, int row) {
+  ASSERT_NE(l, nullptr);
+  QListWidgetItem* item = l->item(row);
+  ASSERT_NE(item, nullptr) << row;
+  l->scrollToItem(item);
+  QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(item).center());
 }
 
 }  // namespace cv::test

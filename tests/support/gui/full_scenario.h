@@ -48,4 +48,10 @@ std::vector<std::string> packet_of(const std::string& text, const std::string& n
 // The line of a packet that begins with label; "" when there is none.
 std::string line_of(const std::string& text, const std::string& name, const std::string& label);
 
+// What a user does to a control: replaces a field's text by typing, presses
+// a button (an option button on its circle), clicks a line of a list.
+void type_text(QLineEdit* f, const std::string& text);
+void press(QAbstractButton* b);
+void click_line(QListWidget* l, int row);
+
 }  // namespace cv::test

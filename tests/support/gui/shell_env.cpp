@@ -10,36 +10,14 @@
 #include <filesystem>
 #include <sstream>
 
+#include "support/sample_option_lines.h"
+
 namespace cv::test {
 
 std::string shell_option_text(const std::string& title, const std::string& message,
                               const std::string& output) {
-  const std::vector<std::string> lines = {
-      "Written by Calvane interface at 1/2/1997 10:00:00 AM",
-      "/OPTIONS/",
-      "Title 1            : " + title,
-      "Title 2            : second title",
-      "Fuel RVP for gas   : 9.0",
-      "Oxygen Weight %    : 2.0",
-      "Gas sulfur %       : 0.0339",
-      "Diesel sulfur %    : 0.33",
-      "CNG/LPG sulfur %   : 0.003",
-      "Minimum temper. (F): 60",
-      "Maximum temper. (F): 84",
-      "Average temper. (F): 75",
-      "Altitude of region : LOW",
-      "/END/",
-      "/PERIOD/",
-      "Period type        : Annual",
-      "Summation type     : Typical day",
-      "Year of episode    : 1996",
-      "Season of year     : ",
-      "Month of year      : ",
-      "Weekday or weekend : Weekday",
-      "/END/",
-      "/REGION/",
-      "Region Level       : US TOTAL",
-      "/END/",
+  std::vector<std::string> lines = sample_file_start(title, "second title");
+  const std::vector<std::string> rest = {
       "/ALLOC FILES/",
       "/END/",
       "/POP FILES/",
@@ -55,6 +33,7 @@ std::string shell_option_text(const std::string& title, const std::string& messa
       "kept as it is",
       "/END/",
   };
+  lines.insert(lines.end(), rest.begin(), rest.end());
   std::string text;
   for (const auto& l : lines) text += l + "\r\n";
   return text;
