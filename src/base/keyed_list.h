@@ -4,6 +4,7 @@
 // program's collections do.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -17,8 +18,7 @@
 namespace cv {
 
 // Hashing and comparing keys without regard to case, without making folded
-// copies of them. (The hash may throw, as far as the set knows, so the set
-// keeps each key's hash and a copy of the list needs not hash again.)
+// copies of them.
 struct FoldedKeyHash {
   size_t operator()(std::string_view s) const {
     size_t h = 14695981039346656037ull;
@@ -37,8 +37,12 @@ struct FoldedKeyEqual {
 template <class T>
 class KeyedList {
  public:
+  // An entry's key is the one copy held by the list's set of keys (whose
+  // elements stay where they are as the set grows), so each key is stored
+  // once.
   struct Entry {
-    std::string key;
+    const std::string& key() const { return *key_; }
+    const std::string* key_;
     std::shared_ptr<T> item;
   };
 
@@ -49,16 +53,21 @@ class KeyedList {
   // Inserts item before position pos (pos == size() appends).
   void insert_at(size_t pos, std::shared_ptr<T> item, const std::string& key) {
     Store& s = own();
-    if (!s.keys.insert(key).second) throw HostError(err::duplicate_key);
+    // Room first, so that nothing can fail once the key is in.
+    if (s.entries.size() == s.entries.capacity())
+      s.entries.reserve(std::max<size_t>(8, 2 * s.entries.capacity()));
+    const auto [it, added] = s.keys.insert(key);
+    if (!added) throw HostError(err::duplicate_key);
     s.entries.insert(s.entries.begin() + static_cast<std::ptrdiff_t>(pos),
-                     Entry{key, std::move(item)});
+                     Entry{&*it, std::move(item)});
   }
   bool contains(const std::string& key) const { return store_ && store_->keys.count(key) != 0; }
   void remove_at(size_t pos) {
     entries().at(pos);  // out of range throws before anything changes
     Store& s = own();
-    s.keys.erase(s.entries[pos].key);
+    const auto it = s.keys.find(s.entries[pos].key());
     s.entries.erase(s.entries.begin() + static_cast<std::ptrdiff_t>(pos));
+    s.keys.erase(it);
   }
   // Removes every item, last item first.
   void clear() {
@@ -76,7 +85,7 @@ class KeyedList {
   T& operator[](size_t pos) { return *entries().at(pos).item; }
   const T& operator[](size_t pos) const { return *entries().at(pos).item; }
   const std::shared_ptr<T>& ptr(size_t pos) const { return entries().at(pos).item; }
-  const std::string& key(size_t pos) const { return entries().at(pos).key; }
+  const std::string& key(size_t pos) const { return entries().at(pos).key(); }
   const std::vector<Entry>& entries() const { return store_ ? store_->entries : no_entries(); }
 
  private:
@@ -84,12 +93,21 @@ class KeyedList {
     std::vector<Entry> entries;
     std::unordered_set<std::string, FoldedKeyHash, FoldedKeyEqual> keys;  // as added
   };
+  // A copy of a store whose entries point at the copy's own keys.
+  static std::shared_ptr<Store> copy_of(const Store& from) {
+    auto to = std::make_shared<Store>();
+    to->entries.reserve(from.entries.size());
+    to->keys.reserve(from.keys.size());
+    for (const Entry& e : from.entries)
+      to->entries.push_back(Entry{&*to->keys.insert(e.key()).first, e.item});
+    return to;
+  }
   // The store, made this list's own before a change.
   Store& own() {
     if (!store_)
       store_ = std::make_shared<Store>();
     else if (store_.use_count() > 1)
-      store_ = std::make_shared<Store>(*store_);
+      store_ = copy_of(*store_);
     return *store_;
   }
   static const std::vector<Entry>& no_entries() {

@@ -79,7 +79,7 @@ void copy_alloc_list(const AllocList& source, AllocList& destination) {
   // the list as it stands (its keys need not be folded again).
   const auto& entries = source.entries();
   if (std::all_of(entries.begin(), entries.end(),
-                  [](const auto& e) { return e.key == e.item->allocfile; })) {
+                  [](const auto& e) { return e.key() == e.item->allocfile; })) {
     destination = source;
     return;
   }
@@ -94,7 +94,7 @@ void copy_region_list(const RegionList& source, RegionList& destination) {
   if (&source == &destination) return;
   const auto& entries = source.entries();
   if (std::all_of(entries.begin(), entries.end(),
-                  [](const auto& e) { return e.key == e.item->code; })) {
+                  [](const auto& e) { return e.key() == e.item->code; })) {
     destination = source;
     return;
   }

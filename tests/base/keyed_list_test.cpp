@@ -22,7 +22,7 @@ void add(List& l, const std::string& key) {
 
 std::vector<std::string> keys(const List& l) {
   std::vector<std::string> out;
-  for (const auto& e : l.entries()) out.push_back(e.key);
+  for (const auto& e : l.entries()) out.push_back(e.key());
   return out;
 }
 
@@ -44,6 +44,36 @@ TEST(KeyedList, KeysCompareWithoutRegardToCaseAndKeepTheirOrder) {
   EXPECT_FALSE(l.contains("B"));
   EXPECT_THROW(l.remove_at(5), std::out_of_range);
   EXPECT_EQ(keys(l), (std::vector<std::string>{"c", "A"}));
+}
+
+// Keys outlive every move of the entries: the list growing past its room,
+// entries inserted before them and removed, a copy changed after its
+// original is gone. Long keys and short ones, since a short text is kept
+// inside the string itself and moves with it.
+TEST(KeyedList, KeysReadBackAfterTheEntriesMove) {
+  std::vector<std::string> expected;
+  auto copy = std::make_unique<List>();
+  {
+    List original;
+    for (int i = 0; i < 100; ++i) {
+      const std::string key =
+          (i % 2 ? "C:\\NONROAD\\DATA\\ALLOCATE\\state" : "s") + std::to_string(i);
+      original.insert_at(0, std::make_shared<std::string>(key + " item"), key);
+      expected.insert(expected.begin(), key);
+    }
+    original.remove_at(50);
+    expected.erase(expected.begin() + 50);
+    *copy = original;
+    add(original, "only in the original");
+  }
+  add(*copy, "z");
+  expected.push_back("z");
+  EXPECT_EQ(keys(*copy), expected);
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_TRUE(copy->contains(expected[i]));
+    EXPECT_EQ(copy->key(i), expected[i]);
+  }
+  EXPECT_FALSE(copy->contains("only in the original"));
 }
 
 // Every change, made to the copy or to the original, reaches that list only.
