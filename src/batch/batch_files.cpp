@@ -127,10 +127,19 @@ void write_list(const std::string& list_file, const std::vector<std::string>& op
 
 std::string results_csv(const std::vector<Run>& runs) {
   std::string out;
-  for (const auto& c : columns) out += std::string(&c == columns ? "" : ",") + c.name;
+  auto separate = [&](const auto& c) {
+    if (&c != columns) out += ',';
+  };
+  for (const auto& c : columns) {
+    separate(c);
+    out += c.name;
+  }
   out += "\r\n";
   for (const Run& r : runs) {
-    for (const auto& c : columns) out += (&c == columns ? "" : ",") + csv_field(c.value(r));
+    for (const auto& c : columns) {
+      separate(c);
+      out += csv_field(c.value(r));
+    }
     out += "\r\n";
   }
   return out;
