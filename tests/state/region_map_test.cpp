@@ -20,23 +20,6 @@ const UsMap& real_map() {
   return m;
 }
 
-struct Entry {
-  const char* code;
-  const char* county;
-  const char* statename;
-  const char* abbr;
-  bool is_state;
-};
-
-RegionList list_of(const std::vector<Entry>& entries) {
-  RegionList list;
-  for (const Entry& e : entries)
-    list.add(
-        std::make_shared<RegionCls>(RegionCls{e.code, e.county, e.statename, e.abbr, e.is_state}),
-        e.code);
-  return list;
-}
-
 std::vector<std::string> state_codes(const std::vector<int>& states) {
   std::vector<std::string> codes;
   for (int s : states) codes.push_back(real_map().states()[size_t(s)].code);
@@ -49,20 +32,20 @@ std::vector<std::string> county_codes(const std::vector<int>& counties) {
   return codes;
 }
 
-const Entry california{"06000", "*****", "California", "CA", true};
-const Entry nevada{"32000", "", "Nevada", "NV", true};
-const Entry los_angeles{"06037", "Los Angeles County", "California", "CA", false};
-const Entry orange{"06059", "Orange County", "California", "CA", false};
-const Entry clark{"32003", "Clark County", "Nevada", "NV", false};
-const Entry shannon{"46113", "Shannon County", "South Dakota", "SD", false};
-const Entry bedford{"51515", "Bedford city", "Virginia", "VA", false};
-const Entry nevada_as_read{"32000", "The State of Nevada", "Nevada", "NV", false};
-const Entry wade_hampton{"02270", "Wade Hampton Census Area", "Alaska", "AK", false};
+const RegionEntry california{"06000", "*****", "California", "CA", true};
+const RegionEntry nevada{"32000", "", "Nevada", "NV", true};
+const RegionEntry los_angeles{"06037", "Los Angeles County", "California", "CA", false};
+const RegionEntry orange{"06059", "Orange County", "California", "CA", false};
+const RegionEntry clark{"32003", "Clark County", "Nevada", "NV", false};
+const RegionEntry shannon{"46113", "Shannon County", "South Dakota", "SD", false};
+const RegionEntry bedford{"51515", "Bedford city", "Virginia", "VA", false};
+const RegionEntry nevada_as_read{"32000", "The State of Nevada", "Nevada", "NV", false};
+const RegionEntry wade_hampton{"02270", "Wade Hampton Census Area", "Alaska", "AK", false};
 
 struct LevelCase {
   const char* name;
   int level;
-  std::vector<Entry> entries;
+  std::vector<RegionEntry> entries;
   bool nation;
   std::vector<std::string> states, counties, outlined;
 };
@@ -71,7 +54,7 @@ class RegionPaintTest : public ::testing::TestWithParam<LevelCase> {};
 
 TEST_P(RegionPaintTest, FillsByLevel) {
   const LevelCase& c = GetParam();
-  const RegionPaint p = region_paint(real_map(), c.level, list_of(c.entries));
+  const RegionPaint p = region_paint(real_map(), c.level, region_list_of(c.entries));
   EXPECT_EQ(p.nation, c.nation);
   if (c.level == 0)
     EXPECT_EQ(p.states.size(), 51u);
@@ -127,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct LineCase {
   const char* name;
   int level;
-  std::vector<Entry> entries;
+  std::vector<RegionEntry> entries;
   std::string a, b;  // two neighbouring counties
   const char* kind;  // how the line between them is drawn
 };
@@ -149,7 +132,7 @@ const char* kind_of(const RegionPaint& p, int line) {
 TEST_P(RegionLinesTest, EachCountyLineIsDrawnOnceInItsKind) {
   const LineCase& c = GetParam();
   const UsMap& m = real_map();
-  const RegionPaint p = region_paint(m, c.level, list_of(c.entries));
+  const RegionPaint p = region_paint(m, c.level, region_list_of(c.entries));
   for (const auto* v : {&p.plain_lines, &p.edge_lines, &p.inner_lines})
     EXPECT_TRUE(std::is_sorted(v->begin(), v->end()));
   const int a = m.county_index(c.a), b = m.county_index(c.b);
@@ -180,11 +163,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RegionPaintNote, NamesTheCountiesWithoutAnOutline) {
-  RegionPaint p = region_paint(real_map(), 2, list_of({los_angeles, shannon}));
+  RegionPaint p = region_paint(real_map(), 2, region_list_of({los_angeles, shannon}));
   EXPECT_EQ(county_codes(p.counties), std::vector<std::string>{"06037"});
   EXPECT_EQ(region_paint_note(p), "1 selected county is not on the map: Shannon County SD (46113)");
 
-  p = region_paint(real_map(), 2, list_of({shannon, bedford, wade_hampton}));
+  p = region_paint(real_map(), 2, region_list_of({shannon, bedford, wade_hampton}));
   EXPECT_EQ(region_paint_note(p),
             "3 selected counties are not on the map: Shannon County SD (46113), Bedford city VA "
             "(51515), Wade Hampton Census Area AK (02270)");

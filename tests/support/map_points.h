@@ -4,12 +4,32 @@
 #pragma once
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "state/scenario.h"
 #include "state/us_map.h"
 
 namespace cv::test {
+
+// An entry of a region list as the Region dialog keeps it.
+struct RegionEntry {
+  const char* code;
+  const char* county;
+  const char* statename;
+  const char* abbr;
+  bool is_state;
+};
+
+inline RegionList region_list_of(const std::vector<RegionEntry>& entries) {
+  RegionList list;
+  for (const RegionEntry& e : entries)
+    list.add(
+        std::make_shared<RegionCls>(RegionCls{e.code, e.county, e.statename, e.abbr, e.is_state}),
+        e.code);
+  return list;
+}
 
 // The compact map form the build makes, and the TopoJSON it is made from.
 inline std::string built_map_pack() {

@@ -31,27 +31,10 @@
 namespace cv::test {
 namespace {
 
-struct Entry {
-  const char* code;
-  const char* county;
-  const char* statename;
-  const char* abbr;
-  bool is_state;
-};
-
-RegionList list_of(const std::vector<Entry>& entries) {
-  RegionList list;
-  for (const Entry& e : entries)
-    list.add(
-        std::make_shared<RegionCls>(RegionCls{e.code, e.county, e.statename, e.abbr, e.is_state}),
-        e.code);
-  return list;
-}
-
-const Entry california{"06000", "*****", "California", "CA", true};
-const Entry nevada{"32000", "*****", "Nevada", "NV", true};
-const Entry los_angeles{"06037", "Los Angeles County", "California", "CA", false};
-const Entry shannon{"46113", "Shannon County", "South Dakota", "SD", false};
+const RegionEntry california{"06000", "*****", "California", "CA", true};
+const RegionEntry nevada{"32000", "*****", "Nevada", "NV", true};
+const RegionEntry los_angeles{"06037", "Los Angeles County", "California", "CA", false};
+const RegionEntry shannon{"46113", "Shannon County", "South Dakota", "SD", false};
 
 class MapViewTest : public ::testing::Test {
  protected:
@@ -82,7 +65,7 @@ class MapViewTest : public ::testing::Test {
 struct FillCase {
   const char* name;
   int level;
-  std::vector<Entry> entries;
+  std::vector<RegionEntry> entries;
   std::string selected;    // a county or state drawn as selected
   std::string unselected;  // one drawn as land ("" for the water off the coast)
 };
@@ -91,7 +74,7 @@ class MapFillTest : public MapViewTest, public ::testing::WithParamInterface<Fil
 
 TEST_P(MapFillTest, TheSelectedOutlineHasTheSelectionColourAndItsNeighbourNot) {
   const FillCase& c = GetParam();
-  panel.show_region(c.level, list_of(c.entries));
+  panel.show_region(c.level, region_list_of(c.entries));
   const QImage shot = view().grab().toImage();
   const MapColours colours = MapColours::for_palette(view().palette());
   auto is_selection = [&](QColor px) { return px == colours.fill || px == colours.hatch; };
@@ -117,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MapViewTest, ASelectedCountyIsHatchedNotOnlyColoured) {
-  panel.show_region(2, list_of({los_angeles}));
+  panel.show_region(2, region_list_of({los_angeles}));
   const QImage shot = view().grab().toImage();
   const MapColours colours = MapColours::for_palette(view().palette());
   const QPoint in = centre_of("06037");
@@ -142,14 +125,14 @@ TEST_F(MapViewTest, ResizePaletteAndRegionChangesAreDrawnAnew) {
     const QColor px = shot.pixelColor(centre_of(code));
     return px == colours.fill || px == colours.hatch;
   };
-  panel.show_region(2, list_of({los_angeles}));
+  panel.show_region(2, region_list_of({los_angeles}));
   EXPECT_TRUE(selected_at("06037"));
   EXPECT_FALSE(selected_at("32003"));
 
   panel.resize(640, 420);
   QApplication::processEvents();
   EXPECT_TRUE(selected_at("06037"));
-  panel.show_region(1, list_of({nevada}));
+  panel.show_region(1, region_list_of({nevada}));
   EXPECT_TRUE(selected_at("32003"));
   EXPECT_FALSE(selected_at("06037"));
 
@@ -174,8 +157,8 @@ TEST_F(MapViewTest, ARegionGivenWhileHiddenIsDrawnOnceShown) {
     return px == colours.fill || px == colours.hatch;
   };
   panel.hide();
-  panel.show_region(1, list_of({nevada}));
-  panel.show_region(2, list_of({los_angeles, shannon}));
+  panel.show_region(1, region_list_of({nevada}));
+  panel.show_region(2, region_list_of({los_angeles, shannon}));
   const QImage hidden = view().grab().toImage();
   EXPECT_TRUE(selected_in(hidden, "06037"));
   EXPECT_FALSE(selected_in(hidden, "32003"));
@@ -207,14 +190,14 @@ TEST(MapColours, DarkDesktopsGetTheirOwnColours) {
 // ------------------------------------------------------ hover and note
 
 TEST_F(MapViewTest, HoverNamesTheCountyOrStateUnderThePointer) {
-  panel.show_region(2, list_of({los_angeles}));
+  panel.show_region(2, region_list_of({los_angeles}));
   QTest::mouseMove(&view(), centre_of("06037"));
   EXPECT_EQ(view().hover_text().toStdString(), "Los Angeles, California (06037)");
   EXPECT_EQ(panel.hover->text().toStdString(), "Los Angeles, California (06037)");
   QTest::mouseMove(&view(), centre_of("51540"));  // inside Albemarle's hole
   EXPECT_EQ(panel.hover->text().toStdString(), "Charlottesville, Virginia (51540)");
 
-  panel.show_region(1, list_of({california}));
+  panel.show_region(1, region_list_of({california}));
   QTest::mouseMove(&view(), centre_of("32003"));
   EXPECT_EQ(panel.hover->text().toStdString(), "Nevada (32000)");
   QTest::mouseMove(&view(), QPoint(2, 2));
@@ -222,7 +205,7 @@ TEST_F(MapViewTest, HoverNamesTheCountyOrStateUnderThePointer) {
 }
 
 TEST_F(MapViewTest, TheLineUnderTheMapNamesWhatCannotBeDrawn) {
-  panel.show_region(2, list_of({los_angeles, shannon}));
+  panel.show_region(2, region_list_of({los_angeles, shannon}));
   EXPECT_EQ(panel.note_text().toStdString(),
             "1 selected county is not on the map: Shannon County SD (46113)");
   EXPECT_EQ(panel.note->text(), panel.note_text());  // it fits the line
@@ -231,7 +214,7 @@ TEST_F(MapViewTest, TheLineUnderTheMapNamesWhatCannotBeDrawn) {
   QApplication::processEvents();
   EXPECT_TRUE(panel.note->text().endsWith(QChar(0x2026))) << panel.note->text().toStdString();
   EXPECT_EQ(panel.note->toolTip(), panel.note_text());
-  panel.show_region(2, list_of({los_angeles}));
+  panel.show_region(2, region_list_of({los_angeles}));
   EXPECT_EQ(panel.note_text().toStdString(), "");
 }
 
@@ -271,7 +254,7 @@ class MapSaveTest : public MapViewTest {
       c->script = script;
       return c;
     });
-    panel.show_region(2, list_of({los_angeles}));
+    panel.show_region(2, region_list_of({los_angeles}));
   }
 
   // Opens the map's context menu as a right click does and chooses the

@@ -22,6 +22,7 @@
 #include "state/scenario.h"
 #include "state/services.h"
 #include "support/fake_reports_db.h"
+#include "support/packet_lines.h"
 #include "support/recording_host.h"
 
 namespace cv::test {
@@ -69,21 +70,6 @@ inline void make_active(QWidget* dialog) {
 inline void open_window(ScenarioDialog& dialog) {
   dialog.open_dialog();
   make_active(&dialog);
-}
-
-// The lines of one packet of an option file text, from its name to /END/.
-inline std::vector<std::string> packet(const std::string& text, const std::string& name) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  bool inside = false;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line == name) inside = true;
-    if (!inside) continue;
-    lines.push_back(line);
-    if (line == "/END/") break;
-  }
-  return lines;
 }
 
 // Clicks a button as the user does; an option button on its indicator.

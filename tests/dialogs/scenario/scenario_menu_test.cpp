@@ -51,14 +51,14 @@ TEST_F(ScenarioMenuTest, OptionsToTheSavedFile) {
   click(dlg.Command1);
   ASSERT_FALSE(dlg.isVisible());
   const std::string out = save();
-  EXPECT_EQ(packet(out, "/OPTIONS/"),
+  EXPECT_EQ(packet_of(out, "/OPTIONS/"),
             (std::vector<std::string>{
                 "/OPTIONS/", "Title 1            : BASE RUN", "Title 2            : Menu run",
                 "Fuel RVP for gas   : 9.0", "Oxygen Weight %    : 2.0",
                 "Gas sulfur %       : 0.0339", "Diesel sulfur %    : 0.33",
                 "CNG/LPG sulfur %   : 0.003", "Minimum temper. (F): 50", "Maximum temper. (F): 84",
                 "Average temper. (F): 70", "Altitude of region : HIGH", "/END/"}));
-  EXPECT_EQ(packet(out, "/STAGE II/"),
+  EXPECT_EQ(packet_of(out, "/STAGE II/"),
             (std::vector<std::string>{"/STAGE II/", "Control Factor     : 35", "/END/"}));
 }
 
@@ -70,7 +70,7 @@ TEST_F(ScenarioMenuTest, PeriodToTheSavedFile) {
   type_into(dlg.Year, "2001");
   click(dlg.cmdOK);
   ASSERT_FALSE(dlg.isVisible());
-  EXPECT_EQ(packet(save(), "/PERIOD/"),
+  EXPECT_EQ(packet_of(save(), "/PERIOD/"),
             (std::vector<std::string>{
                 "/PERIOD/", "Period type        : Monthly", "Summation type     : Period total",
                 "Year of episode    : 2001", "Season of year     : ", "Month of year      : March",
@@ -93,14 +93,14 @@ TEST_F(ScenarioMenuTest, RegionToTheSavedFile) {
   click(dlg.Command1);
   ASSERT_FALSE(dlg.isVisible());
   const std::string out = save();
-  EXPECT_EQ(packet(out, "/REGION/"),
+  EXPECT_EQ(packet_of(out, "/REGION/"),
             (std::vector<std::string>{"/REGION/", "Region Level       : COUNTY",
                                       "Travis County TX   : 48453", "/END/"}));
-  EXPECT_EQ(packet(out, "/ALLOC FILES/"),
+  EXPECT_EQ(packet_of(out, "/ALLOC FILES/"),
             (std::vector<std::string>{
                 "/ALLOC FILES/", "Contruction empl.  :" + env.data_dir + "/ALLOCATE/tx_const.alo",
                 "/END/"}));
-  EXPECT_EQ(packet(out, "/POP FILES/"),
+  EXPECT_EQ(packet_of(out, "/POP FILES/"),
             (std::vector<std::string>{
                 "/POP FILES/", "Population File    : " + env.data_dir + "/POP/TX.pop", "/END/"}));
 }
@@ -124,7 +124,7 @@ TEST_F(ScenarioMenuTest, SourcesToTheSavedFile) {
   click(dlg.Command1);
   ASSERT_FALSE(dlg.isVisible());
   EXPECT_EQ(
-      packet(save(), "/SOURCE CATEGORY/"),
+      packet_of(save(), "/SOURCE CATEGORY/"),
       (std::vector<std::string>{"/SOURCE CATEGORY/", "                   :2270002006", "/END/"}));
 }
 

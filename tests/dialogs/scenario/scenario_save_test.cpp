@@ -108,14 +108,14 @@ TEST_F(ScenarioSaveTest, OptionsThroughOkToTheFile) {
   click(dlg.Command1);
   ASSERT_FALSE(dlg.isVisible());
   const std::string out = save();
-  EXPECT_EQ(packet(out, "/OPTIONS/"),
+  EXPECT_EQ(packet_of(out, "/OPTIONS/"),
             (std::vector<std::string>{
                 "/OPTIONS/", "Title 1            : Houston ozone",
                 "Title 2            : ", "Fuel RVP for gas   : 8.5",
                 "Oxygen Weight %    : ", "Gas sulfur %       : ", "Diesel sulfur %    : ",
                 "CNG/LPG sulfur %   : ", "Minimum temper. (F): 70", "Maximum temper. (F): 95",
                 "Average temper. (F): 84", "Altitude of region : LOW", "/END/"}));
-  EXPECT_EQ(packet(out, "/STAGE II/"),
+  EXPECT_EQ(packet_of(out, "/STAGE II/"),
             (std::vector<std::string>{"/STAGE II/", "Control Factor     : 40", "/END/"}));
   EXPECT_NE(out.find("kept line\r\n"), std::string::npos);
 }
@@ -129,7 +129,7 @@ TEST_F(ScenarioSaveTest, PeriodThroughOkToTheFile) {
   type_into(dlg.Year, "1999");
   click(dlg.cmdOK);
   ASSERT_FALSE(dlg.isVisible());
-  EXPECT_EQ(packet(save(), "/PERIOD/"),
+  EXPECT_EQ(packet_of(save(), "/PERIOD/"),
             (std::vector<std::string>{
                 "/PERIOD/", "Period type        : Seasonal", "Summation type     : Typical day",
                 "Year of episode    : 1999", "Season of year     : Summer",
@@ -160,11 +160,11 @@ TEST_F(ScenarioSaveTest, RegionWithTheDemoCountiesThroughOkToTheFile) {
   ASSERT_FALSE(dlg.isVisible());
   EXPECT_TRUE(messages().empty());
   const std::string out = save();
-  EXPECT_EQ(packet(out, "/REGION/"),
+  EXPECT_EQ(packet_of(out, "/REGION/"),
             (std::vector<std::string>{"/REGION/", "Region Level       : COUNTY",
                                       "Harris County TX   : 48201", "All Texas          : 48000",
                                       "/END/"}));
-  auto alloc = packet(out, "/ALLOC FILES/");
+  auto alloc = packet_of(out, "/ALLOC FILES/");
   ASSERT_EQ(alloc.size(), 5u);
   std::sort(alloc.begin() + 1, alloc.end() - 1);
   const std::string a = state.data_dir + "/ALLOCATE/";
@@ -172,7 +172,7 @@ TEST_F(ScenarioSaveTest, RegionWithTheDemoCountiesThroughOkToTheFile) {
             (std::vector<std::string>{"/ALLOC FILES/", "Allocation File    :" + a + "tx_misc.alo",
                                       "Contruction empl.  :" + a + "tx_const.alo",
                                       "Surface water area :" + a + "TX_water.alo", "/END/"}));
-  EXPECT_EQ(packet(out, "/POP FILES/"),
+  EXPECT_EQ(packet_of(out, "/POP FILES/"),
             (std::vector<std::string>{
                 "/POP FILES/", "Population File    : " + state.data_dir + "/POP/TX.pop", "/END/"}));
 }
@@ -199,7 +199,7 @@ TEST_F(ScenarioSaveTest, SourcesWithTheDemoEquipmentThroughOkToTheFile) {
   EXPECT_EQ(lines_of(dlg.Selected)[2], "Railway Maintenance Railway Diesel");
   click(dlg.Command1);
   ASSERT_FALSE(dlg.isVisible());
-  const auto lines = packet(save(), "/SOURCE CATEGORY/");
+  const auto lines = packet_of(save(), "/SOURCE CATEGORY/");
   ASSERT_EQ(lines.size(), codes.size() + 2);
   EXPECT_EQ(lines[1], "                   :2282020005");
   EXPECT_EQ(lines[3], "                   :2285002015");

@@ -164,20 +164,6 @@ QAbstractButton* button(QWidget* dialog, const char* name) {
   return b;
 }
 
-std::vector<std::string> packet_of(const std::string& text, const std::string& name) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  bool inside = false;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line == name) inside = true;
-    if (!inside) continue;
-    lines.push_back(line);
-    if (line == "/END/") break;
-  }
-  return lines;
-}
-
 std::string line_of(const std::string& text, const std::string& name, const std::string& label) {
   for (const std::string& line : packet_of(text, name))
     if (line.rfind(label, 0) == 0) return line;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/gui/shell_env.h"
+#include "support/packet_lines.h"
 
 namespace cv::test {
 
@@ -43,8 +44,6 @@ QDialog* shown_dialog(const std::string& caption);
 QLineEdit* field(QWidget* dialog, const char* name);
 QListWidget* list(QWidget* dialog, const char* name);
 QAbstractButton* button(QWidget* dialog, const char* name);
-// The lines of one packet of an option file text, from its name to /END/.
-std::vector<std::string> packet_of(const std::string& text, const std::string& name);
 // The line of a packet that begins with label; "" when there is none.
 std::string line_of(const std::string& text, const std::string& name, const std::string& label);
 
