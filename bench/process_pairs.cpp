@@ -6,8 +6,10 @@
 //   process_pairs --measure TEXT --goal RATIO [--runs N] [--warmup N]
 //                 [--stdout FILE] [--sync-floor] -- A ARGS... --vs B ARGS...
 //
-// Each run's standard output goes to FILE (made anew for every run; default
-// /dev/null) and its standard error to /dev/null. With --sync-floor, B's
+// Each run's standard output goes to a file of its command's own, FILE.a for A
+// and FILE.b for B (made anew for every run, so each command pays for
+// replacing its own last output and never for the other's; default
+// /dev/null), and its standard error to /dev/null. With --sync-floor, B's
 // output is made durable as a careful save makes its file (FILE and its
 // folder synced to the disk) before B's run counts as done. A run that does not end
 // with status 0 stops the measure: the row says which command failed.
@@ -125,6 +127,12 @@ double run_once(const std::vector<std::string>& cmd, const std::string& out, dou
   return (WIFEXITED(status) && WEXITSTATUS(status) == 0) ? ms : -1;
 }
 
+// The file a command's standard output goes to: FILE with the command's
+// suffix, or /dev/null itself.
+std::string output_of(const std::string& out, const char* suffix) {
+  return out == "/dev/null" ? out : out + suffix;
+}
+
 std::string joined(const std::vector<std::string>& cmd) {
   std::string s;
   for (const auto& w : cmd) s += (s.empty() ? "" : " ") + w;
@@ -138,8 +146,8 @@ int main(int argc, char** argv) {
   std::vector<double> ta, tb, cpu_ratios;
   for (int i = 0; i < args.warmup + args.runs; ++i) {
     double cpu_a = 0, cpu_b = 0;
-    const double x = run_once(args.a, args.out, cpu_a);
-    const double y = run_once(args.b, args.out, cpu_b, args.sync_floor);
+    const double x = run_once(args.a, output_of(args.out, ".a"), cpu_a);
+    const double y = run_once(args.b, output_of(args.out, ".b"), cpu_b, args.sync_floor);
     if (x < 0 || y < 0) {
       cv::bench::print_skipped_row(args.measure, "failed: " + joined(x < 0 ? args.a : args.b));
       return 1;
