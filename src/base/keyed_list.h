@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,12 +19,30 @@
 namespace cv {
 
 // Hashing and comparing keys without regard to case, without making folded
-// copies of them.
+// copies of them. The hash takes the folded bytes eight at a time: each
+// byte folds on its own, and one multiplication mixes a whole word, where a
+// byte at a time would wait on a multiplication per byte (keys are paths).
 struct FoldedKeyHash {
   size_t operator()(std::string_view s) const {
-    size_t h = 14695981039346656037ull;
-    for (char c : s) h = (h ^ static_cast<unsigned char>(cp1252_upper(c))) * 1099511628211ull;
-    return h;
+    const unsigned char* fold_of = cp1252_upper_table.data();
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    size_t n = s.size();
+    uint64_t h = 0x9e3779b97f4a7c15ull ^ n;
+    const auto mix = [&h](uint64_t word) {
+      h = (h ^ word) * 0xbf58476d1ce4e5b9ull;
+      h ^= h >> 31;
+    };
+    for (; n >= 8; p += 8, n -= 8) {
+      uint64_t word = 0;
+      for (size_t i = 0; i < 8; ++i) word |= uint64_t{fold_of[p[i]]} << (8 * i);
+      mix(word);
+    }
+    if (n > 0) {
+      uint64_t word = 0;
+      for (size_t i = 0; i < n; ++i) word |= uint64_t{fold_of[p[i]]} << (8 * i);
+      mix(word);
+    }
+    return static_cast<size_t>(h);
   }
 };
 struct FoldedKeyEqual {
@@ -60,6 +79,12 @@ class KeyedList {
     if (!added) throw HostError(err::duplicate_key);
     s.entries.insert(s.entries.begin() + static_cast<std::ptrdiff_t>(pos),
                      Entry{&*it, std::move(item)});
+  }
+  // Room for n entries in all, so that a list built at once grows once.
+  void reserve(size_t n) {
+    Store& s = own();
+    s.entries.reserve(n);
+    s.keys.reserve(n);
   }
   bool contains(const std::string& key) const { return store_ && store_->keys.count(key) != 0; }
   void remove_at(size_t pos) {
