@@ -81,8 +81,8 @@ TEST(KeyedList, KeysReadBackAfterTheEntriesMove) {
 // page beyond ASCII (é/É, š/Š, ÿ/Ÿ), taken from the start, the middle and
 // the end of one long key.
 TEST(KeyedList, KeysOfEveryLengthMatchInEveryCase) {
-  const std::string lower = "c:\\nonroad\\\xe9\x9a\xff\\data\\allocate\\ak_airtr.alo";
-  const std::string upper = "C:\\NONROAD\\\xc9\x8a\x9f\\DATA\\ALLOCATE\\AK_AIRTR.ALO";
+  const std::string lower = "c:\\nonroad\\\xe9\x9a\xff\\data\\allocate\\az_airtr.alo";
+  const std::string upper = "C:\\NONROAD\\\xc9\x8a\x9f\\DATA\\ALLOCATE\\AZ_AIRTR.ALO";
   ASSERT_EQ(lower.size(), upper.size());
   for (size_t n = 1; n <= 28; ++n) {
     for (size_t start : {size_t{0}, size_t{9}, lower.size() - n}) {
