@@ -61,7 +61,9 @@ Copy start_copy(const std::string& path, const int* go = nullptr, bool start_pro
       ::posix_spawnp(&child, "sleep", nullptr, nullptr, const_cast<char**>(argv), environ);
       (void)::write(report[1], &child, sizeof child);
     }
-    const char answer = outcome == Outcome::taken ? 't' : outcome == Outcome::other_copy ? 'o' : 'u';
+    const char answer = outcome == Outcome::taken        ? 't'
+                        : outcome == Outcome::other_copy ? 'o'
+                                                         : 'u';
     (void)::write(report[1], &answer, 1);
     (void)::read(end[0], &byte, 1);
     ::_exit(0);  // without releasing: the lock ends with the process
