@@ -168,7 +168,23 @@ void LineWriter::write_through(std::string_view bytes) {
       return;
     }
     bytes.remove_prefix(static_cast<size_t>(n));
+    written_ += n;
   }
+  start_writeback();
+}
+
+// The files written here replace others and are synced once complete.
+// Asking the disk to start writing each full stretch as it is
+// written lets that writing go on while the rest is made, so the final
+// sync waits only for the last stretch. Only a hint: where the file cannot
+// take it (a pipe, another system) nothing changes.
+void LineWriter::start_writeback() {
+#ifdef __linux__
+  constexpr long long stretch = 1 << 20;
+  if (written_ - writeback_started_ < stretch) return;
+  ::sync_file_range(fd_, writeback_started_, written_ - writeback_started_, SYNC_FILE_RANGE_WRITE);
+  writeback_started_ = written_;
+#endif
 }
 
 void LineWriter::flush() {

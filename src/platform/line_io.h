@@ -90,7 +90,11 @@ class LineWriter {
  private:
   void write_through(std::string_view bytes);
   void flush();
+  void start_writeback();
   int fd_;
+  // Bytes written to the file, and how many of them the disk was asked to
+  // start writing.
+  long long written_ = 0, writeback_started_ = 0;
   std::string buffer_;
   int error_ = 0;
   bool at_line_start_ = true;

@@ -317,6 +317,18 @@ TEST(Replacement, ACommitHappensOnce) {
   EXPECT_EQ(read_file(dir.file("run.opt")), "new");
 }
 
+TEST(Replacement, ContentOfSeveralMegabytesIsWrittenWhole) {
+  // Long enough that the disk is asked to start writing stretches of it
+  // while the rest is still written, with a tail shorter than a stretch.
+  ScratchDir dir;
+  write_file(dir.file("run.opt"), "old");
+  std::string text;
+  for (int i = 0; text.size() < (3u << 20) + 12345u; ++i)
+    text += "line " + std::to_string(i) + "\r\n";
+  EXPECT_EQ(replace_file_contents(dir.file("run.opt"), text), 0);
+  EXPECT_EQ(read_file(dir.file("run.opt")), text);
+}
+
 // -------------------------------------------------------- same file, errors
 
 TEST(SameFile, OneEntryHoweverItIsSpelled) {

@@ -14,12 +14,9 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QEventLoop>
-#include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
-#include <QLockFile>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -35,6 +32,7 @@
 #include <cstring>
 
 #include "base/errors.h"
+#include "platform/copy_lock.h"
 #include "platform/desktop_entry.h"
 #include "platform/qt/qt_text.h"
 
@@ -245,7 +243,7 @@ void QtHost::process_events() {
 
 void QtHost::end_process(int code) {
   log_.close();
-  if (lock_) lock_->unlock();
+  lock_.release();
   std::fflush(nullptr);
   ::_exit(code);
 }
@@ -283,54 +281,12 @@ std::string QtHost::lock_path() const {
   return (runtime + "/cv-gui-" + QString::fromLatin1(key) + ".lock").toStdString();
 }
 
-namespace {
-
-// A copy that is starting may have created its lock file and not written it
-// yet: a lock that cannot be read counts as damaged only once it is older.
-constexpr qint64 lock_writing_ms = 5000;
-
-// Whether what stands at the lock's path is no lock of a running copy: a
-// file that says no process (empty, cut short, garbage) or no file at all
-// (a folder). A lock of a copy that died is stale by QLockFile's own rule.
-bool lock_is_damaged(const QLockFile& lock, const QString& path) {
-  if (lock.error() == QLockFile::LockFailedError) {
-    qint64 pid = 0;
-    QString host, app;
-    if (lock.getLockInfo(&pid, &host, &app) && pid > 0) return false;
-  }
-  const QFileInfo info(path);
-  if (info.isDir()) return true;
-  if (!info.exists()) return false;
-  return info.lastModified().msecsTo(QDateTime::currentDateTime()) > lock_writing_ms;
-}
-
-// Clears a damaged lock's path: the file, or the folder when it is empty.
-void remove_damaged_lock(const QString& path) {
-  if (QFileInfo(path).isDir())
-    QDir().rmdir(path);
-  else
-    QFile::remove(path);
-}
-
-}  // namespace
-
 // The lock is taken on the first call and held until the process ends; a
-// lock left by a copy that died is stale and taken over, and so is a
-// damaged one. When the lock cannot be taken for any reason but another
-// copy, the program goes on without it.
+// lock left by a copy that ended without removing it is taken over, and so
+// is a damaged one. When no lock can be taken here, the program goes on
+// without one.
 bool QtHost::other_copy_running() {
-  if (!other_copy_) {
-    const QString path = QString::fromStdString(lock_path());
-    lock_ = std::make_unique<QLockFile>(path);
-    lock_->setStaleLockTime(0);
-    bool locked = lock_->tryLock(0);
-    if (!locked && lock_is_damaged(*lock_, path)) {
-      remove_damaged_lock(path);
-      locked = lock_->tryLock(0);
-    }
-    other_copy_ =
-        !locked && lock_->error() == QLockFile::LockFailedError && !lock_is_damaged(*lock_, path);
-  }
+  if (!other_copy_) other_copy_ = lock_.take(lock_path()) == CopyLock::Outcome::other_copy;
   return *other_copy_;
 }
 

@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
+#include "platform/copy_lock.h"
 #include "platform/host.h"
 
-class QLockFile;
 class QTimer;
 
 namespace cv {
@@ -77,7 +77,7 @@ class QtHost : public Host {
   std::map<long long, ProgramEnd> ends_;
   std::unique_ptr<QTimer> wake_;  // bounds the wait of process_events
   int busy_depth_ = 0;
-  std::unique_ptr<QLockFile> lock_;
+  CopyLock lock_;
   std::optional<bool> other_copy_;
 };
 
