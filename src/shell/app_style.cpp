@@ -30,11 +30,6 @@ class DeferredStandardIcon : public QIconEngine {
   QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
     return icon().pixmap(size, 1.0, mode, state);
   }
-  // size is in device pixels, as QIcon asks for it on a screen of that scale.
-  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
-                       qreal scale) override {
-    return icon().pixmap(size / scale, scale, mode, state);
-  }
   QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
     return icon().availableSizes(mode, state);
   }
