@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,12 +20,44 @@
 namespace cv {
 
 // Hashing and comparing keys without regard to case, without making folded
-// copies of them.
+// copies of them. The hash takes the folded bytes eight at a time: one
+// multiplication mixes a whole word, where a byte at a time would wait on a
+// multiplication per byte (keys are paths).
 struct FoldedKeyHash {
+  // Eight bytes folded: at once where all are ASCII (each of a-z loses its
+  // 0x20 bit; no byte carries into the next), else each by the table.
+  static uint64_t folded(uint64_t word) {
+    constexpr uint64_t ones = 0x0101010101010101ull, high = 0x80 * ones;
+    if ((word & high) == 0) {
+      const uint64_t from_a = word + (0x80 - 'a') * ones;      // high bit: byte >= 'a'
+      const uint64_t past_z = word + (0x80 - 'z' - 1) * ones;  // high bit: byte > 'z'
+      return word - (((from_a & ~past_z) & high) >> 2);
+    }
+    unsigned char bytes[8];
+    std::memcpy(bytes, &word, 8);
+    for (unsigned char& b : bytes) b = cp1252_upper_table[b];
+    std::memcpy(&word, bytes, 8);
+    return word;
+  }
   size_t operator()(std::string_view s) const {
-    size_t h = 14695981039346656037ull;
-    for (char c : s) h = (h ^ static_cast<unsigned char>(cp1252_upper(c))) * 1099511628211ull;
-    return h;
+    const char* p = s.data();
+    size_t n = s.size();
+    uint64_t h = 0x9e3779b97f4a7c15ull ^ n;
+    const auto mix = [&h](uint64_t word) {
+      h = (h ^ folded(word)) * 0xbf58476d1ce4e5b9ull;
+      h ^= h >> 31;
+    };
+    for (; n >= 8; p += 8, n -= 8) {
+      uint64_t word;
+      std::memcpy(&word, p, 8);
+      mix(word);
+    }
+    if (n > 0) {
+      uint64_t word = 0;  // a zero byte folds to itself
+      std::memcpy(&word, p, n);
+      mix(word);
+    }
+    return static_cast<size_t>(h);
   }
 };
 struct FoldedKeyEqual {
@@ -60,6 +94,12 @@ class KeyedList {
     if (!added) throw HostError(err::duplicate_key);
     s.entries.insert(s.entries.begin() + static_cast<std::ptrdiff_t>(pos),
                      Entry{&*it, std::move(item)});
+  }
+  // Room for n entries in all, so that a list built at once grows once.
+  void reserve(size_t n) {
+    Store& s = own();
+    s.entries.reserve(n);
+    s.keys.reserve(n);
   }
   bool contains(const std::string& key) const { return store_ && store_->keys.count(key) != 0; }
   void remove_at(size_t pos) {

@@ -211,9 +211,11 @@ std::string cp1252_to_utf8(std::string_view s) {
 }
 
 std::string utf8_to_cp1252(std::string_view s) {
-  std::string out;
+  // Plain ASCII (most names of files) is the same text in both.
+  const auto high = std::find_if(s.begin(), s.end(), [](char c) { return uc(c) >= 0x80; });
+  std::string out(s.begin(), high);
   out.reserve(s.size());
-  for (size_t i = 0; i < s.size();) {
+  for (size_t i = out.size(); i < s.size();) {
     unsigned char c = uc(s[i]);
     char32_t cp;
     size_t len;

@@ -249,10 +249,13 @@ bool wildcard_match(const std::string& pattern, const std::string& name) {
 }
 
 std::vector<std::string> folder_files_unsorted(const std::string& dir_text) {
+  const auto dir = native_path(dir_text);
+  return dir ? native_folder_files_unsorted(*dir) : std::vector<std::string>{};
+}
+
+std::vector<std::string> native_folder_files_unsorted(const std::string& native_dir) {
   std::vector<std::string> names;
-  auto dir = native_path(dir_text);
-  if (!dir) return names;
-  const std::string d = dir->empty() ? "." : *dir;
+  const std::string d = native_dir.empty() ? "." : native_dir;
   DIR* h = ::opendir(d.c_str());
   if (!h) return names;
   while (dirent* e = ::readdir(h)) {

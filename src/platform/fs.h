@@ -47,6 +47,9 @@ std::vector<std::string> folder_files(const std::string& dir_text);
 // The same names in the order the file system keeps them, for a caller that
 // sorts only the few it keeps (with listed_before).
 std::vector<std::string> folder_files_unsorted(const std::string& dir_text);
+// The same for a folder already resolved by native_path (resolving is the
+// dearer part of listing a small folder).
+std::vector<std::string> native_folder_files_unsorted(const std::string& native_dir);
 // The order of folder_files: by name without regard to case, names equal
 // but for case in byte order.
 bool listed_before(std::string_view a, std::string_view b);

@@ -76,6 +76,26 @@ TEST(KeyedList, KeysReadBackAfterTheEntriesMove) {
   EXPECT_FALSE(copy->contains("only in the original"));
 }
 
+// A key is found, and refused again, in any case, whatever its length: keys
+// of up to three words of eight bytes and a part, with letters of the code
+// page beyond ASCII (é/É, š/Š, ÿ/Ÿ), taken from the start, the middle and
+// the end of one long key.
+TEST(KeyedList, KeysOfEveryLengthMatchInEveryCase) {
+  const std::string lower = "c:\\nonroad\\\xe9\x9a\xff\\data\\allocate\\az_airtr.alo";
+  const std::string upper = "C:\\NONROAD\\\xc9\x8a\x9f\\DATA\\ALLOCATE\\AZ_AIRTR.ALO";
+  ASSERT_EQ(lower.size(), upper.size());
+  for (size_t n = 1; n <= 28; ++n) {
+    for (size_t start : {size_t{0}, size_t{9}, lower.size() - n}) {
+      const std::string key = lower.substr(start, n), other_case = upper.substr(start, n);
+      List l;
+      add(l, key);
+      EXPECT_TRUE(l.contains(other_case)) << n << " bytes from " << start;
+      EXPECT_THROW(add(l, other_case), HostError) << n << " bytes from " << start;
+      EXPECT_FALSE(l.contains(other_case + "x"));
+    }
+  }
+}
+
 // Every change, made to the copy or to the original, reaches that list only.
 struct Change {
   const char* name;
@@ -118,6 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
                              {"z", "x", "y"}},
                       Change{"Remove", [](List& l) { l.remove_at(0); }, {"y"}},
                       Change{"Clear", [](List& l) { l.clear(); }, {}},
+                      Change{"Reserve", [](List& l) { l.reserve(100); }, {"x", "y"}},
                       Change{"Assign", [](List& l) { l = List(); }, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -19,8 +19,8 @@ bool image_plugin_loaded() {
   bool found = false;
   dl_iterate_phdr(
       [](dl_phdr_info* info, size_t, void* data) {
-        if (info->dlpi_name && std::string(info->dlpi_name).find("/imageformats/") !=
-                                   std::string::npos)
+        if (info->dlpi_name &&
+            std::string(info->dlpi_name).find("/imageformats/") != std::string::npos)
           *static_cast<bool*>(data) = true;
         return 0;
       },
