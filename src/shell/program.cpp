@@ -10,6 +10,7 @@
 
 #include "platform/runtime_dir.h"
 #include "platform/signal_cleanup.h"
+#include "shell/app_style.h"
 #include "shell/logo.h"
 #include "shell/version.h"
 #include "shell/viewer.h"
@@ -48,6 +49,7 @@ void Program::start() {
 int run_cv_gui(int argc, char** argv, const std::function<void(Program&)>& started) {
   prepare_environment();
   QApplication app(argc, argv);
+  use_application_style();
   set_application_identity();
 
   QCommandLineParser parser;
