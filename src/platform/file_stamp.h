@@ -3,6 +3,7 @@
 // content changed, whatever its time stamp says.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -31,5 +32,28 @@ struct ContentPrint {
 };
 
 ContentPrint content_print(const std::string& native_path);
+
+// The print of bytes taken in piece by piece, as a reader reads a file: the
+// same print as content_print gives a file that holds those bytes, however
+// the pieces split them.
+class ContentPrinter {
+ public:
+  void add(const char* bytes, size_t n);
+  ContentPrint print() const;  // of every byte added
+
+ private:
+  // FNV-1a over 64-bit words, the last bytes of the file one by one: a
+  // large file is hashed as fast as it is read. Each step is a bijection of
+  // the hash for a given word, so files that differ in one word always
+  // differ in their hash.
+  void mix(std::uint64_t w) {
+    hash_ ^= w;
+    hash_ *= 1099511628211ull;
+  }
+  std::uint64_t hash_ = 14695981039346656037ull;
+  char tail_[8] = {};
+  size_t pending_ = 0;
+  long long size_ = 0;
+};
 
 }  // namespace cv

@@ -53,12 +53,15 @@ int LineReader::open(const std::string& native_path) {
   oversized_ = st.st_size > limits_.file_bytes;
   total_ = 0;
   failure_.reset();
+  printer_ = ContentPrinter();
+  whole_print_.reset();
   return 0;
 }
 
 // Stops the reading: this failure and every later call's.
 void LineReader::fail(HostError e) {
   failure_ = e;
+  whole_print_.reset();
   throw e;
 }
 
@@ -71,13 +74,16 @@ bool LineReader::refill() {
     if (n > 0) {
       end_ = static_cast<size_t>(n);
       total_ += n;
+      printer_.add(block_.data(), end_);
       if (total_ > limits_.file_bytes) oversized_ = true;
       return true;
     }
-    if (n == 0)
+    if (n == 0) {
       at_end_ = true;
-    else if (errno != EINTR)
+      if (!oversized_) whole_print_ = printer_.print();
+    } else if (errno != EINTR) {
       throw HostError(file_error_number(errno ? errno : EIO, FileUse::Reading));
+    }
   }
   return false;
 }

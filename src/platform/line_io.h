@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "platform/file_stamp.h"
 
 namespace cv {
 
@@ -47,6 +48,11 @@ class LineReader {
   std::string_view text() const;
   bool is_open() const { return fd_ >= 0; }
   void close();
+  // The print of the file's bytes once every one has been read without a
+  // failure (and after close); until then none. A caller that keeps the
+  // print of what it read needs no second reading, which would also miss a
+  // change made in between.
+  const std::optional<ContentPrint>& whole_print() const { return whole_print_; }
 
  private:
   bool refill();
@@ -64,6 +70,8 @@ class LineReader {
   bool at_end_ = false;
   std::string long_line_;
   std::string_view line_;
+  ContentPrinter printer_;  // of the bytes read so far
+  std::optional<ContentPrint> whole_print_;
 };
 
 // Writes through an open descriptor that it does not own (the temporary

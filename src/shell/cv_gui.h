@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/file_stamp.h"
@@ -253,7 +254,7 @@ class CVGui : public QMainWindow, public ShellHooks, public RunObserver {
   void restore_program_dir();
   // The scenario and the current file's content become what later edits
   // and later changes on the disk are told from (after a read or a save).
-  void mark_unmodified();
+  void mark_unmodified(const std::optional<ContentPrint>& as_read = std::nullopt);
   // Before a save into the current file: when its content is no longer what
   // was read or last saved here, asks whether to save anyway, reload it, or
   // cancel. Reload and Cancel throw HostError(dialog_cancelled): nothing is

@@ -230,7 +230,7 @@ bool CVGui::read_option_files(const OptionFileName& previous) {
   }
   // A file read is what later edits are told from; values kept from a
   // refused file are edits of the file that is current again.
-  if (outcome.result == ReadResult::read) mark_unmodified();
+  if (outcome.result == ReadResult::read) mark_unmodified(outcome.print);
   update_caption();
   show_status();
   return outcome.result == ReadResult::read;
@@ -249,10 +249,15 @@ void CVGui::file_exit() {
   if (unsaved_edits_settled()) Fini();
 }
 
-void CVGui::mark_unmodified() {
+void CVGui::mark_unmodified(const std::optional<ContentPrint>& as_read) {
   baseline_ = edit_baseline(s_);
   baseline_file_ = native_or_empty(join_path(s_.opt_dir, s_.opt_file));
-  baseline_print_ = baseline_file_.empty() ? ContentPrint{} : content_print(baseline_file_);
+  // A file just read whole is known by the bytes the read took in: no second
+  // reading of a large file, and no change made in between taken for them.
+  if (baseline_file_.empty())
+    baseline_print_ = ContentPrint{};
+  else
+    baseline_print_ = as_read ? *as_read : content_print(baseline_file_);
   update_caption();
 }
 

@@ -473,7 +473,9 @@ ReadOutcome read_file(Services& sv, LineReader& in, const std::string& full_path
   if (c.refused) return *c.refused;
   if (auto refused = check_packets(sv, full_path)) return *refused;
   apply_defaults(s);
-  return ReadOutcome{};
+  ReadOutcome read;
+  read.print = in.whole_print();
+  return read;
 }
 
 ReadOutcome not_read(ReadResult result, std::string message) {

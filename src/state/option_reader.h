@@ -1,8 +1,10 @@
 // Reading an option file (opt_dir/opt_file) into the scenario.
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "platform/file_stamp.h"
 #include "state/services.h"
 
 namespace cv {
@@ -31,6 +33,9 @@ struct ReadOutcome {
   Refusal refusal = Refusal::none;
   const Packet* missing = nullptr;
   std::string message;  // the message shown about the refusal or the failure
+  // The print of the file's bytes as this read took them in, for a file
+  // read to its end.
+  std::optional<ContentPrint> print;
 
   bool another_file_wanted() const { return result == ReadResult::another_file_wanted; }
 };

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "platform/file_stamp.h"
 #include "support/scratch_dir.h"
 
 namespace cv {
@@ -94,6 +95,44 @@ TEST(LineReader, AnythingButAnOrdinaryFileIsRefusedAtOnce) {
     LineReader in;
     EXPECT_EQ(in.open(path), err::path_file_access) << path;
   }
+}
+
+// A file read to its end is printed as content_print prints it, whatever
+// its size and however its lines fall on the reader's blocks; a file not
+// read to its end, or refused, has no print.
+TEST(LineReader, AFileReadWholeHasThePrintOfItsBytes) {
+  ScratchDir dir;
+  std::string many_lines;
+  for (int i = 0; i < 20000; ++i) many_lines += "06037 line " + std::to_string(i) + "\r\n";
+  const std::vector<std::pair<const char*, std::string>> files = {
+      {"empty", ""},
+      {"no line end", "last"},
+      {"odd size", "one\r\ntwo\n\r\nthree\r\r\nlast"},
+      {"many blocks", many_lines},
+      {"a line across blocks", std::string(70000, 'x') + "\r\n" + std::string(9, 'y')},
+  };
+  for (const auto& [name, bytes] : files) {
+    write_file(dir.file("a.opt"), bytes);
+    LineReader in;
+    ASSERT_EQ(in.open(dir.file("a.opt")), 0);
+    EXPECT_FALSE(in.whole_print()) << name;
+    raw_lines(in);
+    in.close();
+    ASSERT_TRUE(in.whole_print()) << name;
+    EXPECT_EQ(*in.whole_print(), content_print(dir.file("a.opt"))) << name;
+    EXPECT_EQ(in.whole_print()->size, static_cast<long long>(bytes.size())) << name;
+  }
+
+  LineReader part;
+  ASSERT_EQ(part.open(dir.file("a.opt")), 0);
+  ASSERT_TRUE(part.next());
+  EXPECT_FALSE(part.whole_print()) << "read in part";
+
+  write_file(dir.file("b.opt"), std::string(200, 'x'));
+  LineReader refused(ReadLimits{.line_bytes = 100, .file_bytes = 1 << 20});
+  ASSERT_EQ(refused.open(dir.file("b.opt")), 0);
+  EXPECT_NE(failure_of([&] { raw_lines(refused); }).first, 0);
+  EXPECT_FALSE(refused.whole_print()) << "refused";
 }
 
 }  // namespace
