@@ -205,7 +205,8 @@ std::vector<Variant> combinations(const std::string& stem, const std::vector<Var
     for (const Variant& base : out)
       for (const auto& value : v.values) {
         Variant n = base;
-        n.file_name += "_" + name_part(value);
+        n.file_name += '_';
+        n.file_name += name_part(value);
         n.patch[v.key] = value_json(v.key, value);
         next.push_back(std::move(n));
       }

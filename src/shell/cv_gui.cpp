@@ -323,7 +323,9 @@ void CVGui::Fini() {
 
 void CVGui::update_caption() {
   // The desktop's mark of unsaved changes: a "*" before the caption.
-  setWindowTitle(to_qt((modified() ? "*" : "") + main_caption(s_.opt_file)));
+  std::string caption = main_caption(s_.opt_file);
+  if (modified()) caption.insert(caption.begin(), '*');
+  setWindowTitle(to_qt(caption));
 }
 
 void CVGui::show_status() {
