@@ -109,16 +109,6 @@ bool iequals(std::string_view a, std::string_view b) {
   return true;
 }
 
-int compare_ignoring_case(std::string_view a, std::string_view b) {
-  const size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    const auto ca = static_cast<unsigned char>(cp1252_upper(a[i]));
-    const auto cb = static_cast<unsigned char>(cp1252_upper(b[i]));
-    if (ca != cb) return ca < cb ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
 bool starts_with_ignoring_case(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && iequals(s.substr(0, prefix.size()), prefix);
 }

@@ -24,8 +24,19 @@ inline std::string fold(std::string_view s) {
 }
 bool iequals(std::string_view a, std::string_view b);
 // Orders texts without regard to case: negative, zero or positive as a
-// comes before, with or after b once both are folded.
-int compare_ignoring_case(std::string_view a, std::string_view b);
+// comes before, with or after b once both are folded. Inline, and bytes
+// equal as they stand are not folded: sorting names calls it often, and
+// names that sort side by side begin alike.
+inline int compare_ignoring_case(std::string_view a, std::string_view b) {
+  const size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (a[i] == b[i]) continue;
+    const auto ca = static_cast<unsigned char>(cp1252_upper(a[i]));
+    const auto cb = static_cast<unsigned char>(cp1252_upper(b[i]));
+    if (ca != cb) return ca < cb ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
 // Whether s begins with prefix, without regard to case.
 bool starts_with_ignoring_case(std::string_view s, std::string_view prefix);
 

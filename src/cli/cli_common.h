@@ -80,6 +80,10 @@ class PinnedReportsDb : public ReportsDb {
                                    const std::vector<std::string>& params) override {
     return engine_->query(sql, params);
   }
+  void stream(const std::string& sql, const std::vector<std::string>& params,
+              RowSink& sink) override {
+    engine_->stream(sql, params, sink);
+  }
 
  private:
   std::unique_ptr<ReportsDb> engine_;

@@ -71,10 +71,14 @@ class KeyTracker {
   std::string key() const {
     std::string k;
     for (const Frame& f : frames_) {
-      if (f.array)
-        k += "[" + std::to_string(f.index) + "]";
-      else if (!f.key.empty())
-        k += (k.empty() ? "" : ".") + f.key;
+      if (f.array) {
+        k += '[';
+        k += std::to_string(f.index);
+        k += ']';
+      } else if (!f.key.empty()) {
+        if (!k.empty()) k += '.';
+        k += f.key;
+      }
     }
     return k.empty() ? "(top level)" : k;
   }

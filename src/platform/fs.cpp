@@ -52,6 +52,18 @@ bool is_ordinary_file(const std::string& dir, const dirent& e) {
 // stay as spelled.
 std::string resolve_case(const std::string& path) {
   if (path.empty() || exists_native(path)) return path;
+  // The longest leading part that exists as spelled, looked for from the end
+  // (mostly only the last component or two are spelled in another case):
+  // every component in it exists as spelled too, since the system walks
+  // them to reach it, and the one after it does not.
+  size_t known = 0, missing = path.size();  // ends of that part and of the next component
+  for (size_t k = path.rfind('/'); k != std::string::npos && k > 0; k = path.rfind('/', k - 1)) {
+    if (exists_native(path.substr(0, k))) {
+      known = k;
+      break;
+    }
+    missing = k;
+  }
   std::string out;
   size_t i = 0;
   if (path[0] == '/') {
@@ -66,7 +78,8 @@ std::string resolve_case(const std::string& path) {
     if (!comp.empty()) {
       std::string parent = out.empty() ? "." : out;
       std::string candidate = out + comp;
-      if (resolving && comp != "." && comp != ".." && !exists_native(candidate)) {
+      if (resolving && comp != "." && comp != ".." && j > known &&
+          (j == missing || !exists_native(candidate))) {
         if (auto m = find_ignoring_case(parent, comp))
           candidate = out + *m;
         else
@@ -264,11 +277,6 @@ std::vector<std::string> native_folder_files_unsorted(const std::string& native_
   }
   ::closedir(h);
   return names;
-}
-
-bool listed_before(std::string_view a, std::string_view b) {
-  const int c = compare_ignoring_case(a, b);
-  return c != 0 ? c < 0 : a < b;
 }
 
 std::vector<std::string> folder_files(const std::string& dir_text) {

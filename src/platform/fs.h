@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text.h"
+
 namespace cv {
 
 // Path texts are Windows-1252 like every text of the scenario; native paths
@@ -52,7 +54,10 @@ std::vector<std::string> folder_files_unsorted(const std::string& dir_text);
 std::vector<std::string> native_folder_files_unsorted(const std::string& native_dir);
 // The order of folder_files: by name without regard to case, names equal
 // but for case in byte order.
-bool listed_before(std::string_view a, std::string_view b);
+inline bool listed_before(std::string_view a, std::string_view b) {
+  const int c = compare_ignoring_case(a, b);
+  return c != 0 ? c < 0 : a < b;
+}
 
 // The names of folder_files that match a pattern with '*' and '?' (without
 // regard to case), in the same order.

@@ -13,6 +13,10 @@ namespace cv {
 inline constexpr const char* county_lookup_sql =
     "SELECT DISTINCT Counties.COUNTY FROM Counties WHERE Counties.FIPS = ?";
 
+// The distinct code and county name pairs of Counties.
+inline constexpr const char* county_table_sql =
+    "SELECT DISTINCT Counties.FIPS, Counties.COUNTY FROM Counties";
+
 // The distinct rows of Equipment Types whose SCC is the code.
 inline constexpr const char* scc_lookup_sql =
     "SELECT DISTINCT [Equipment Types].SCC, [Equipment Types].EQUIP, "

@@ -1,8 +1,11 @@
 #include "state/region_rules.h"
 
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "base/errors.h"
 #include "base/text.h"
@@ -56,16 +59,67 @@ bool ends_with(std::string_view s, std::string_view tail) {
   return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
 }
 
-// Completes one entry from its state row and the county table. False when
+// The county names of the entries' codes, read with one pass over the
+// county table when the entries are many (a pass over a nation's counties
+// costs what a few hundred lookups of one code do). Only a row whose code
+// is spelled exactly as an entry's is kept: any other match (a numeric
+// column, a comparison without regard to case), a code without a row, and
+// every code after a failure are left to the lookup of the code on its own,
+// which decides and reports as it always has.
+using CountyNames = std::unordered_map<std::string, std::string>;
+
+constexpr size_t codes_worth_a_pass = 256;
+
+// Keeps the rows of the wanted codes.
+class WantedCounties : public RowSink {
+ public:
+  explicit WantedCounties(const RegionList& regions) {
+    wanted_.reserve(regions.size());
+    for (size_t i = 0; i < regions.size(); ++i) wanted_.insert(regions[i].code);
+  }
+  void columns(const std::vector<std::string>&) override {}
+  void row(const std::vector<std::optional<std::string>>& values) override {
+    if (values.size() == 2 && values[0] && wanted_.count(*values[0]))
+      names.emplace(*values[0], values[1].value_or(""));
+  }
+  CountyNames names;
+
+ private:
+  std::unordered_set<std::string_view> wanted_;
+};
+
+CountyNames county_names(const RegionList& regions, ReportsDb& db) {
+  if (regions.size() < codes_worth_a_pass) return {};
+  WantedCounties found(regions);
+  try {
+    db.stream(county_table_sql, {}, found);
+  } catch (const HostError&) {
+    return {};
+  }
+  return std::move(found.names);
+}
+
+// The county name of a code: from the batch, else from its own lookup;
+// nullopt when no county row has the code.
+std::optional<std::string> county_of(const std::string& code, const CountyNames& found,
+                                     ReportsDb& db) {
+  if (auto it = found.find(code); it != found.end()) return it->second;
+  auto rs = db.query(county_lookup_sql, {code});
+  if (rs->eof()) return std::nullopt;
+  return rs->field("COUNTY");
+}
+
+// Completes one entry from its state row and its county name. False when
 // the entry is to be removed (no county row has its code, or it names
 // neither a county at county level nor a whole state).
-bool complete_entry(RegionCls& r, const State& st, int level, ReportsDb& db) {
-  auto rs = db.query(county_lookup_sql, {r.code});
-  if (rs->eof()) return false;
+bool complete_entry(RegionCls& r, const State& st, int level, const CountyNames& found,
+                    ReportsDb& db) {
+  std::optional<std::string> county = county_of(r.code, found, db);
+  if (!county) return false;
   if (level == 2) {
     r.abbr = st.abbr;
     r.statename = st.statename;
-    r.county = rs->field("COUNTY");
+    r.county = std::move(*county);
     r.isState = false;
     return true;
   }
@@ -87,12 +141,13 @@ void validate_region(Services& sv) {
   open_reports_db(s, sv.host, sv.db);
   ReportsDbGuard guard(sv.db);
   bool examined_any = false;
+  const CountyNames found = county_names(s.regions, sv.db);
   try {
     for (size_t i = 0; i < s.regions.size();) {
       RegionCls& r = s.regions[i];
       auto st = states.find(fold(r.code.substr(0, 2)));
       if (st == states.end()) throw HostError(err::invalid_call);
-      if (complete_entry(r, *st->second, s.region_level, sv.db))
+      if (complete_entry(r, *st->second, s.region_level, found, sv.db))
         ++i;
       else
         s.regions.remove_at(i);

@@ -38,6 +38,30 @@ TEST_F(FsTest, ComponentsInOtherCaseAreResolved) {
   EXPECT_TRUE(file_exists(text, FileKind::File));
 }
 
+// Components are resolved from the first one not found as spelled; from the
+// first one not found in any case on, the path stays as spelled.
+TEST_F(FsTest, EachComponentIsResolvedUpToTheFirstOneNotFound) {
+  const struct {
+    const char* text;
+    const char* native;
+  } cases[] = {
+      {"/data/allocate/", "/Data/ALLOCATE/"},
+      {"/Data/allocate/ca_const.alo", "/Data/ALLOCATE/CA_const.alo"},
+      {"/Data/ALLOCATE/ca_const.alo", "/Data/ALLOCATE/CA_const.alo"},
+      {"/data/nothing/ca_const.alo", "/Data/nothing/ca_const.alo"},
+      {"/data/allocate/none.alo", "/Data/ALLOCATE/none.alo"},
+      {"/Data/ALLOCATE/../allocate/CA_CONST.alo", "/Data/ALLOCATE/../ALLOCATE/CA_const.alo"},
+      {"/data//allocate", "/Data/ALLOCATE"},
+      {"/Data/ALLOCATE/CA_const.alo/x", "/Data/ALLOCATE/CA_const.alo/x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto p = native_path(root.string() + c.text);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(*p, root.string() + c.native);
+  }
+}
+
 TEST_F(FsTest, BackslashesAndDriveLettersMapThroughTheDriveSetting) {
   ::setenv("CVGUI_DRIVE_Q", root.string().c_str(), 1);
   EXPECT_TRUE(file_exists("Q:\\DATA\\ALLOCATE\\CA_CONST.ALO", FileKind::File));

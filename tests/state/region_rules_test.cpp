@@ -2,6 +2,9 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
 
 #include "state/lookup_queries.h"
 #include "state/reports_connection.h"
@@ -9,6 +12,7 @@
 #include "support/fake_reports_db.h"
 #include "support/fake_shell.h"
 #include "support/recording_host.h"
+#include "support/scratch_dir.h"
 
 namespace cv {
 namespace {
@@ -172,6 +176,92 @@ TEST(ReportsConnection, CloseFailureEndsTheProcess) {
   EXPECT_THAT(host.message_texts(),
               ElementsAre("Object invalid or no longer set./m/reports/reports.mdb3420"));
 }
+
+// A read of many codes looks them up with one pass over the county table;
+// it must decide every code as the lookup of that code alone does, whatever
+// the table's column is: a code found, a code without a row, and a code
+// that matches a row only through the column's own comparison (a number,
+// letters in another case).
+struct CountyTable {
+  const char* name;
+  const char* definition;
+};
+
+class ManyCodes : public ::testing::TestWithParam<CountyTable> {
+ protected:
+  // Texas, California and 150 counties of each; every county's name says
+  // its code. California's codes begin with a 0, which a number drops.
+  void SetUp() override {
+    std::filesystem::create_directories(dir.file("reports"));
+    std::string script = std::string(GetParam().definition) +
+                         "INSERT INTO Counties VALUES ('The State of Texas', '48000'), "
+                         "('The State of California', '06000')";
+    for (const std::string& c : county_codes()) script += ", ('County " + c + "', '" + c + "')";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.file("reports/reports.mdb").c_str(), &db), SQLITE_OK);
+    const int rc = sqlite3_exec(db, (script + ";").c_str(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK);
+    s.model_dir = dir.path();
+    s.region_level = 2;
+    load_state_table(s);
+  }
+  static std::vector<std::string> county_codes() {
+    std::vector<std::string> codes;
+    for (const char* state : {"48", "06"})
+      for (int i = 1; i <= 150; ++i) {
+        const std::string digits = std::to_string(i);
+        codes.push_back(state + std::string(3 - digits.size(), '0') + digits);
+      }
+    return codes;
+  }
+  void add(const std::string& c) {
+    auto r = std::make_shared<RegionCls>();
+    r->code = c;
+    s.regions.add(r, c);
+  }
+  // Each entry left as "code=county".
+  std::vector<std::string> entries() const {
+    std::vector<std::string> out;
+    for (const auto& e : s.regions.entries()) out.push_back(e.item->code + "=" + e.item->county);
+    return out;
+  }
+
+  test::ScratchDir dir;
+  Scenario s;
+  test::RecordingHost host;
+  std::unique_ptr<ReportsDb> db = make_reports_db();
+  test::FakeShell shell;
+  Services sv{s, host, *db, shell};
+};
+
+TEST_P(ManyCodes, EachCodeIsDecidedAsItsOwnLookupDecidesIt) {
+  std::vector<std::string> expected;
+  for (const std::string& c : county_codes()) {
+    add(c);
+    expected.push_back(c + "=County " + c);
+  }
+  add("48999");  // no row: removed
+  add("48000");  // the state's own row, taken as a county at county level
+  expected.push_back("48000=The State of Texas");
+  validate_region(sv);
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_EQ(entries(), expected);
+  EXPECT_EQ(s.regions_work.size(), expected.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, ManyCodes,
+    ::testing::Values(
+        CountyTable{"Text", "CREATE TABLE Counties (COUNTY TEXT, FIPS TEXT);"},
+        CountyTable{"KeyedText",
+                    "CREATE TABLE Counties (COUNTY TEXT, FIPS TEXT COLLATE NOCASE PRIMARY KEY);"},
+        // Stored as numbers: 06001 is 6001, found only by the lookup's
+        // own conversion of "06001".
+        CountyTable{"Numbers", "CREATE TABLE Counties (COUNTY TEXT, FIPS INTEGER);"},
+        // Stored in a column of decimals: "48001.0" is no code's spelling.
+        CountyTable{"Decimals", "CREATE TABLE Counties (COUNTY TEXT, FIPS REAL);"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace cv
