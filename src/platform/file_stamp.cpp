@@ -26,17 +26,36 @@ std::uint64_t word(const char* p) {
 
 }  // namespace
 
+// The lanes are worked on in locals: the bytes, read through a char
+// pointer, could otherwise be the lanes themselves to the compiler, which
+// would then store and load each lane at every step.
+void ContentPrinter::mix_blocks(const char* p, size_t blocks) {
+  std::uint64_t a = lane_[0], b = lane_[1], c = lane_[2], d = lane_[3];
+  for (; blocks > 0; --blocks, p += block) {
+    a = (a ^ word(p)) * prime;
+    b = (b ^ word(p + 8)) * prime;
+    c = (c ^ word(p + 16)) * prime;
+    d = (d ^ word(p + 24)) * prime;
+  }
+  lane_[0] = a;
+  lane_[1] = b;
+  lane_[2] = c;
+  lane_[3] = d;
+}
+
 void ContentPrinter::add(const char* p, size_t n) {
   size_ += static_cast<long long>(n);
   while (n > 0 && pending_ > 0) {
     tail_[pending_++] = *p++;
     --n;
-    if (pending_ == 8) {
-      mix(word(tail_));
+    if (pending_ == block) {
+      mix_blocks(tail_, 1);
       pending_ = 0;
     }
   }
-  for (; n >= 8; p += 8, n -= 8) mix(word(p));
+  mix_blocks(p, n / block);
+  p += n / block * block;
+  n %= block;
   while (n > 0) {
     tail_[pending_++] = *p++;
     --n;
@@ -44,9 +63,14 @@ void ContentPrinter::add(const char* p, size_t n) {
 }
 
 ContentPrint ContentPrinter::print() const {
-  ContentPrinter last = *this;
-  for (size_t i = 0; i < pending_; ++i) last.mix(static_cast<unsigned char>(tail_[i]));
-  return {true, size_, last.hash_};
+  std::uint64_t hash = basis;
+  const auto mix = [&hash](std::uint64_t w) {
+    hash ^= w;
+    hash *= prime;
+  };
+  for (const std::uint64_t lane : lane_) mix(lane);
+  for (size_t i = 0; i < pending_; ++i) mix(static_cast<unsigned char>(tail_[i]));
+  return {true, size_, hash};
 }
 
 ContentPrint content_print(const std::string& native_path) {

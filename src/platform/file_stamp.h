@@ -42,16 +42,19 @@ class ContentPrinter {
   ContentPrint print() const;  // of every byte added
 
  private:
-  // FNV-1a over 64-bit words, the last bytes of the file one by one: a
-  // large file is hashed as fast as it is read. Each step is a bijection of
-  // the hash for a given word, so files that differ in one word always
+  // FNV-1a in four lanes, each over every fourth 64-bit word, folded into
+  // one at the end with the last bytes of the file one by one: the lanes'
+  // steps do not wait for each other, so a large file is hashed faster than
+  // it is read. Each step is a bijection of its lane for a given word, and
+  // so is the folding for each lane, so files that differ in one word always
   // differ in their hash.
-  void mix(std::uint64_t w) {
-    hash_ ^= w;
-    hash_ *= 1099511628211ull;
-  }
-  std::uint64_t hash_ = 14695981039346656037ull;
-  char tail_[8] = {};
+  static constexpr size_t lanes = 4;
+  static constexpr size_t block = lanes * 8;
+  static constexpr std::uint64_t basis = 14695981039346656037ull;
+  static constexpr std::uint64_t prime = 1099511628211ull;
+  void mix_blocks(const char* p, size_t blocks);
+  std::uint64_t lane_[lanes] = {basis, basis, basis, basis};
+  char tail_[block] = {};
   size_t pending_ = 0;
   long long size_ = 0;
 };
