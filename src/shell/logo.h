@@ -1,9 +1,11 @@
-// The program's logo (the main window's Picture1, the About window, the
-// window icon). Its pixels are compiled in (tools/logo_pixels writes them
-// from logo.png when the program is built): showing it decodes no picture,
-// and start-up does not wait for Qt to look through its image plugins.
+// The program's logo (the main window's Picture1, the About window) and its
+// icon (every window's, the desktop entry's share/cv-gui.svg). Their pixels
+// are compiled in (tools/logo_pixels writes them from logo.png and the SVG
+// when the program is built): showing them decodes no picture, and start-up
+// does not wait for Qt to look through its image plugins.
 #pragma once
 
+#include <QIcon>
 #include <QImage>
 #include <QPixmap>
 #include <QPixmapCache>
@@ -13,6 +15,9 @@ namespace cv {
 extern const int logo_width;
 extern const int logo_height;
 extern const unsigned char logo_pixels[];
+extern const int icon_width;
+extern const int icon_height;
+extern const unsigned char icon_pixels[];
 
 // Made once: later calls are answered from the pixmap cache.
 inline QPixmap logo_pixmap() {
@@ -24,6 +29,12 @@ inline QPixmap logo_pixmap() {
     QPixmapCache::insert(key, pixmap);
   }
   return pixmap;
+}
+
+// The window icon: square, as window lists and task bars show it.
+inline QIcon program_icon() {
+  return QIcon(QPixmap::fromImage(QImage(icon_pixels, icon_width, icon_height, icon_width * 4,
+                                         QImage::Format_ARGB32_Premultiplied)));
 }
 
 }  // namespace cv

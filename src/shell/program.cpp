@@ -21,9 +21,11 @@ void set_application_identity() {
   QApplication::setApplicationName("cv-gui");
   QApplication::setApplicationVersion(
       QString("%1.%2.%3").arg(version_major).arg(version_minor).arg(version_revision));
-  // The logo decoded once for the icon and the window (an icon made from
-  // the file would decode it again).
-  QApplication::setWindowIcon(QIcon(logo_pixmap()));
+  // The desktop entry (share/cv-gui.desktop) the windows belong to, so the
+  // desktop shows its name and icon for them, and the same icon on every
+  // window.
+  QGuiApplication::setDesktopFileName("cv-gui");
+  QApplication::setWindowIcon(program_icon());
 }
 
 void prepare_environment() {

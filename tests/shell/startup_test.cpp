@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QIcon>
+#include <QImage>
 #include <filesystem>
 #include <optional>
 
 #include "base/errors.h"
 #include "base/text.h"
 #include "platform/file_chooser.h"
+#include "shell/program.h"
 #include "state/config.h"
 #include "support/gui/shell_env.h"
 
@@ -40,6 +44,22 @@ INSTANTIATE_TEST_SUITE_P(
                       ConfigValueCase{"calvane.exe", "calvane.exe"}, ConfigValueCase{"", ""},
                       ConfigValueCase{"a\tb c", "a"}, ConfigValueCase{"a b\tc", "a"},
                       ConfigValueCase{"\t:Data dir", ""}));
+
+// --- The program as the desktop knows it
+
+TEST(ApplicationIdentity, TheWindowsBelongToTheDesktopEntryAndCarryItsSquareIcon) {
+  set_application_identity();
+  // The desktop shows the entry's name and icon for windows of that name.
+  EXPECT_TRUE(fs::is_regular_file(std::string(CVGUI_SOURCE_DIR) + "/share/" +
+                                  QGuiApplication::desktopFileName().toStdString() + ".desktop"));
+  const QIcon icon = QApplication::windowIcon();
+  ASSERT_FALSE(icon.availableSizes().isEmpty());
+  const QSize size = icon.availableSizes().first();
+  EXPECT_EQ(size.width(), size.height());
+  // Drawn: the picture's middle is not transparent.
+  const QImage image = icon.pixmap(size).toImage();
+  EXPECT_GT(qAlpha(image.pixel(size.width() / 2, size.height() / 2)), 0);
+}
 
 // --- A start with a configuration
 
