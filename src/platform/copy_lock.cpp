@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <ctime>
 
+#include "platform/fs.h"
+
 namespace cv {
 namespace {
 
@@ -78,15 +80,11 @@ bool young(const struct stat& st) {
   return std::time(nullptr) - st.st_mtime <= young_seconds;
 }
 
-bool same_file(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // Whether the file at path is still the one open as fd.
 bool still_at_path(int fd, const std::string& path) {
   struct stat open_file, at_path;
   return ::fstat(fd, &open_file) == 0 && ::lstat(path.c_str(), &at_path) == 0 &&
-         same_file(open_file, at_path);
+         same_entry(open_file, at_path);
 }
 
 }  // namespace

@@ -216,9 +216,13 @@ std::string resolved_folder_path(const std::string& p) {
 bool same_file(const std::string& a, const std::string& b) {
   struct stat sa, sb;
   const bool has_a = ::stat(a.c_str(), &sa) == 0, has_b = ::stat(b.c_str(), &sb) == 0;
-  if (has_a && has_b) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  if (has_a && has_b) return same_entry(sa, sb);
   if (has_a != has_b) return false;
   return resolved_folder_path(a) == resolved_folder_path(b);
+}
+
+bool same_entry(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 int file_error_number(int errno_value, FileUse use) {

@@ -5,6 +5,8 @@
 // exist as spelled matched without regard to case.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <ctime>
 #include <optional>
 #include <string>
@@ -67,6 +69,9 @@ std::vector<std::string> list_files(const std::string& dir_text, const std::stri
 // (links followed) when both exist, else the same path once the folders on
 // the way are resolved (a file about to be created).
 bool same_file(const std::string& native_a, const std::string& native_b);
+// Whether two stat results describe one file system entry (device and
+// inode); what same_file compares when both paths exist.
+bool same_entry(const struct stat& a, const struct stat& b);
 
 // The run time's number for a failed file operation (errno): "Path not
 // found" for a missing folder, "Permission denied", "Disk full", "Path/File
