@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/qt/startup_warmup.h"
 #include "platform/runtime_dir.h"
 #include "platform/signal_cleanup.h"
 #include "shell/app_style.h"
@@ -50,7 +51,11 @@ void Program::start() {
 
 int run_cv_gui(int argc, char** argv, const std::function<void(Program&)>& started) {
   prepare_environment();
+  // What the first frame would wait for is prepared beside the making of
+  // the application and of the window.
+  FontConfigWarmup fonts;
   QApplication app(argc, argv);
+  SessionBusWarmup bus;
   use_application_style();
   set_application_identity();
 

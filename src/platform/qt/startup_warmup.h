@@ -1,0 +1,45 @@
+// Start-up work that the main thread would otherwise wait for, begun early
+// on a thread of its own so that it is done by the time the main thread
+// needs it. Each object joins its thread when it ends; what the thread
+// prepared is kept by the library it belongs to, so the main thread's later
+// call finds it ready (or, when it comes first, does the work itself as it
+// always would: the libraries allow both at once).
+#pragma once
+
+#include <thread>
+
+namespace cv {
+
+// Loads the font configuration (fontconfig's settings and font caches,
+// about 3 ms) while the QApplication is being made, which takes far longer
+// and needs no font: the first text measured finds it loaded. Make it
+// before the QApplication.
+class FontConfigWarmup {
+ public:
+  FontConfigWarmup();
+  ~FontConfigWarmup();
+  FontConfigWarmup(const FontConfigWarmup&) = delete;
+  FontConfigWarmup& operator=(const FontConfigWarmup&) = delete;
+
+ private:
+  std::thread thread_;
+};
+
+// Connects to the session bus, which the accessibility bridge of the X11
+// and Wayland platforms asks for on the first widget text it hears of, and
+// waits for: a round trip on a desktop, and where there is no bus the
+// attempt to start one, several milliseconds. Make it after the
+// QApplication and before the first widget; it ends before the QApplication
+// does. Other platforms have no bridge, and no bus is asked for.
+class SessionBusWarmup {
+ public:
+  SessionBusWarmup();
+  ~SessionBusWarmup();
+  SessionBusWarmup(const SessionBusWarmup&) = delete;
+  SessionBusWarmup& operator=(const SessionBusWarmup&) = delete;
+
+ private:
+  std::thread thread_;
+};
+
+}  // namespace cv
