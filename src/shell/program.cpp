@@ -55,7 +55,6 @@ int run_cv_gui(int argc, char** argv, const std::function<void(Program&)>& start
   // the application and of the window.
   FontConfigWarmup fonts;
   QApplication app(argc, argv);
-  SessionBusWarmup bus;
   use_application_style();
   set_application_identity();
 
@@ -68,6 +67,9 @@ int run_cv_gui(int argc, char** argv, const std::function<void(Program&)>& start
   QCommandLineOption view_option("view", "Show FILE in the viewer, and nothing else.", "FILE");
   parser.addOption(view_option);
   parser.process(app);
+  // After the command line: --help and --version end the program there,
+  // with no thread left in the middle of the bus library.
+  SessionBusWarmup bus;
 
   if (parser.isSet(view_option)) {
     auto* viewer =

@@ -113,9 +113,9 @@ std::optional<int> wait_for(pid_t pid, std::chrono::seconds limit) {
 class VirtualScreen {
  public:
   explicit VirtualScreen(const std::string& log) {
-    Started s = start({"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0",
-                       "1280x1024x24"},
-                      {}, log, true);
+    Started s =
+        start({"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"}, {},
+              log, true);
     pid_ = s.pid;
     if (s.read_fd < 0) return;
     std::string number;
@@ -152,17 +152,23 @@ void PrintTo(const Platform& p, std::ostream* os) {
   *os << p.name;
 }
 
+// The environment of a program run in dir: its runtime, settings and state
+// folders there, on the platform named.
+Env program_environment(const ScratchDir& dir, const char* platform) {
+  const std::string runtime = dir.make_dir("runtime");
+  ::chmod(runtime.c_str(), 0700);
+  return {{"XDG_RUNTIME_DIR", runtime},
+          {"XDG_CONFIG_HOME", dir.file("config")},
+          {"XDG_STATE_HOME", dir.file("state")},
+          {"QT_QPA_PLATFORM", platform}};
+}
+
 class ProgramStart : public ::testing::TestWithParam<Platform> {};
 
 TEST_P(ProgramStart, ShowsItsFirstFrameWithTheDemoRead) {
   ScratchDir dir("cvgui-start");
   ASSERT_TRUE(lay_out_demo(dir.file("demo")));
-  const std::string runtime = dir.make_dir("runtime");
-  ASSERT_EQ(::chmod(runtime.c_str(), 0700), 0);
-  Env env = {{"XDG_RUNTIME_DIR", runtime},
-             {"XDG_CONFIG_HOME", dir.file("config")},
-             {"XDG_STATE_HOME", dir.file("state")},
-             {"QT_QPA_PLATFORM", GetParam().name}};
+  Env env = program_environment(dir, GetParam().name);
 
   std::optional<VirtualScreen> screen;
   if (GetParam().x_server) {
@@ -181,6 +187,30 @@ TEST_P(ProgramStart, ShowsItsFirstFrameWithTheDemoRead) {
 INSTANTIATE_TEST_SUITE_P(Platforms, ProgramStart,
                          ::testing::Values(Platform{"offscreen", false}, Platform{"xcb", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// --version and --help end the program from within its start-up, with the
+// window system connected: status 0 every time. The end must not find a
+// thread of the start-up in the middle of its work (it did about one time
+// in twenty), so each is run many times.
+TEST(ProgramCommandLine, VersionAndHelpEndCleanlyOnAnXServer) {
+  if (!xvfb_installed()) GTEST_SKIP() << "Xvfb is not installed (scripts/deps tests)";
+  ScratchDir dir("cvgui-options");
+  Env env = program_environment(dir, "xcb");
+  VirtualScreen screen(dir.file("xvfb.log"));
+  ASSERT_FALSE(screen.display().empty()) << read_text(dir.file("xvfb.log"));
+  env["DISPLAY"] = screen.display();
+  const std::string log = dir.file("cv-gui.log");
+  for (const char* option : {"--version", "--help"}) {
+    for (int run = 0; run < 30; ++run) {
+      Started program = start({CV_GUI_EXE, option}, env, log);
+      ASSERT_GT(program.pid, 0);
+      ASSERT_EQ(wait_for(program.pid, std::chrono::seconds(60)), 0)
+          << option << ", run " << run << ":\n"
+          << read_text(log);
+    }
+  }
+  EXPECT_NE(read_text(log).find("--home"), std::string::npos) << read_text(log);
+}
 
 }  // namespace
 }  // namespace cv::test
