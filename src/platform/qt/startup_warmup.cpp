@@ -4,10 +4,17 @@
 
 #include <QDBusConnection>
 #include <QGuiApplication>
+#include <clocale>
 
 namespace cv {
 
-FontConfigWarmup::FontConfigWarmup() : thread_([] { FcInit(); }) {}
+FontConfigWarmup::FontConfigWarmup() {
+  // The QApplication sets the environment's locale as it starts, and
+  // fontconfig reads numbers by the locale: set here first, before the
+  // thread runs, the application's own call then changes nothing under it.
+  std::setlocale(LC_ALL, "");
+  thread_ = std::thread([] { FcInit(); });
+}
 
 FontConfigWarmup::~FontConfigWarmup() {
   thread_.join();

@@ -13,7 +13,8 @@ namespace cv {
 // Loads the font configuration (fontconfig's settings and font caches,
 // about 3 ms) while the QApplication is being made, which takes far longer
 // and needs no font: the first text measured finds it loaded. Make it
-// before the QApplication.
+// before the QApplication, while no other thread runs: it sets the
+// environment's locale first, as the QApplication would.
 class FontConfigWarmup {
  public:
   FontConfigWarmup();
