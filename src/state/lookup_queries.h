@@ -13,9 +13,12 @@ namespace cv {
 inline constexpr const char* county_lookup_sql =
     "SELECT DISTINCT Counties.COUNTY FROM Counties WHERE Counties.FIPS = ?";
 
-// The distinct code and county name pairs of Counties.
+// The code and county name of every row of Counties, in the order the
+// table keeps them: a code's repeated rows come more than once, and the
+// reader keeps the first (asking for distinct pairs would have the engine
+// build and search an index of all of them first).
 inline constexpr const char* county_table_sql =
-    "SELECT DISTINCT Counties.FIPS, Counties.COUNTY FROM Counties";
+    "SELECT Counties.FIPS, Counties.COUNTY FROM Counties";
 
 // The distinct rows of Equipment Types whose SCC is the code.
 inline constexpr const char* scc_lookup_sql =

@@ -70,7 +70,7 @@ using CountyNames = std::unordered_map<std::string, std::string>;
 
 constexpr size_t codes_worth_a_pass = 256;
 
-// Keeps the rows of the wanted codes.
+// Keeps the rows of the wanted codes: the first row of each.
 class WantedCounties : public RowSink {
  public:
   explicit WantedCounties(const RegionList& regions) {
