@@ -53,7 +53,7 @@ int run_cv_gui(int argc, char** argv, const std::function<void(Program&)>& start
   prepare_environment();
   // What the first frame would wait for is prepared beside the making of
   // the application and of the window.
-  FontConfigWarmup fonts;
+  const std::jthread fonts = warm_font_configuration();
   QApplication app(argc, argv);
   use_application_style();
   set_application_identity();
@@ -69,7 +69,7 @@ int run_cv_gui(int argc, char** argv, const std::function<void(Program&)>& start
   parser.process(app);
   // After the command line: --help and --version end the program there,
   // with no thread left in the middle of the bus library.
-  SessionBusWarmup bus;
+  const std::jthread bus = warm_session_bus();
 
   if (parser.isSet(view_option)) {
     auto* viewer =

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 
-extern char** environ;
+#include "support/child_process.h"
 
 namespace cv::cli_test {
 
@@ -93,28 +93,12 @@ RunResult run_cv_opt(const std::vector<std::string>& args, const std::string& di
 
   std::vector<std::string> arg_texts{CV_OPT_EXE};
   arg_texts.insert(arg_texts.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : arg_texts) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = test::c_strings(arg_texts);
 
-  std::map<std::string, std::string> vars;
-  for (char** e = environ; *e; ++e) {
-    std::string kv = *e;
-    auto eq = kv.find('=');
-    if (eq != std::string::npos) vars[kv.substr(0, eq)] = kv.substr(eq + 1);
-  }
-  vars.erase("CV_CASE_INSENSITIVE");  // tests choose it themselves
-  for (const auto& [k, v] : env) {
-    if (v.empty())
-      vars.erase(k);
-    else
-      vars[k] = v;
-  }
-  std::vector<std::string> env_texts;
-  for (const auto& [k, v] : vars) env_texts.push_back(k + "=" + v);
-  std::vector<char*> envp;
-  for (auto& e : env_texts) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  std::map<std::string, std::string> changes = env;
+  changes.try_emplace("CV_CASE_INSENSITIVE", "");  // tests choose it themselves
+  std::vector<std::string> env_texts = test::environment_with(changes);
+  std::vector<char*> envp = test::c_strings(env_texts);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);

@@ -20,10 +20,9 @@
 #include <thread>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/demo_layout.h"
 #include "support/scratch_dir.h"
-
-extern char** environ;
 
 namespace cv::test {
 namespace {
@@ -35,26 +34,6 @@ std::string read_text(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// The environment of this process with `changes` made (an empty value
-// removes the variable).
-std::vector<std::string> environment_with(const Env& changes) {
-  Env vars;
-  for (char** e = environ; *e; ++e) {
-    const std::string kv = *e;
-    const auto eq = kv.find('=');
-    if (eq != std::string::npos) vars[kv.substr(0, eq)] = kv.substr(eq + 1);
-  }
-  for (const auto& [k, v] : changes) {
-    if (v.empty())
-      vars.erase(k);
-    else
-      vars[k] = v;
-  }
-  std::vector<std::string> texts;
-  for (const auto& [k, v] : vars) texts.push_back(k + "=" + v);
-  return texts;
-}
-
 struct Started {
   pid_t pid = -1;
   int read_fd = -1;  // the child's end of this pipe is its descriptor 3, when asked for
@@ -64,14 +43,10 @@ struct Started {
 // going to log.
 Started start(const std::vector<std::string>& args, const Env& changes, const std::string& log,
               bool pipe_on_3 = false) {
-  std::vector<char*> argv;
   std::vector<std::string> arg_texts = args;
-  for (auto& a : arg_texts) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv = c_strings(arg_texts);
   std::vector<std::string> env_texts = environment_with(changes);
-  std::vector<char*> envp;
-  for (auto& e : env_texts) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  std::vector<char*> envp = c_strings(env_texts);
 
   Started s;
   int fds[2] = {-1, -1};

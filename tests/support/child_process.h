@@ -4,7 +4,9 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace cv::test {
 
@@ -43,5 +45,12 @@ MemoryGrowth memory_growth_in_child(const std::function<std::string()>& fn, int 
 
 // Writes all of text to fd (retrying short writes).
 void write_all(int fd, const std::string& text);
+
+// The environment of this process with `changes` made, as NAME=VALUE texts
+// for a program to be started (an empty value removes the variable).
+std::vector<std::string> environment_with(const std::map<std::string, std::string>& changes);
+// The texts as the null-ended array of pointers an exec call takes; valid
+// while the texts are.
+std::vector<char*> c_strings(std::vector<std::string>& texts);
 
 }  // namespace cv::test

@@ -8,16 +8,12 @@
 
 namespace cv {
 
-FontConfigWarmup::FontConfigWarmup() {
+std::jthread warm_font_configuration() {
   // The QApplication sets the environment's locale as it starts, and
   // fontconfig reads numbers by the locale: set here first, before the
   // thread runs, the application's own call then changes nothing under it.
   std::setlocale(LC_ALL, "");
-  thread_ = std::thread([] { FcInit(); });
-}
-
-FontConfigWarmup::~FontConfigWarmup() {
-  thread_.join();
+  return std::jthread([] { FcInit(); });
 }
 
 namespace {
@@ -30,13 +26,9 @@ bool platform_has_accessibility_bridge() {
 
 }  // namespace
 
-SessionBusWarmup::SessionBusWarmup() {
-  if (platform_has_accessibility_bridge())
-    thread_ = std::thread([] { QDBusConnection::sessionBus(); });
-}
-
-SessionBusWarmup::~SessionBusWarmup() {
-  if (thread_.joinable()) thread_.join();
+std::jthread warm_session_bus() {
+  if (!platform_has_accessibility_bridge()) return {};
+  return std::jthread([] { QDBusConnection::sessionBus(); });
 }
 
 }  // namespace cv
