@@ -9,9 +9,10 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "base/errors.h"
@@ -64,6 +65,44 @@ struct FoldedKeyEqual {
   bool operator()(std::string_view a, std::string_view b) const noexcept { return iequals(a, b); }
 };
 
+// The text of a list's keys, kept in blocks that never move (so an entry can
+// point at its key) and that grow as the list does: a list of a few entries
+// makes one small block, a list of hundreds a handful, instead of one
+// allocation for every key. A removed key's bytes stay until the list is
+// cleared or copied.
+class KeyText {
+ public:
+  KeyText() = default;
+  KeyText(KeyText&&) noexcept = default;
+  KeyText& operator=(KeyText&&) noexcept = default;
+  // Room for bytes of keys in one block, so that a copy of a list takes one.
+  explicit KeyText(size_t bytes) {
+    if (bytes > 0) new_block(bytes);
+  }
+  // A lasting copy of key's bytes.
+  const char* keep(std::string_view key) {
+    if (key.size() > room_) new_block(std::max(key.size(), next_block_));
+    char* at = free_;
+    if (!key.empty()) std::memcpy(at, key.data(), key.size());
+    free_ += key.size();
+    room_ -= key.size();
+    return at;
+  }
+
+ private:
+  void new_block(size_t bytes) {
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(bytes));
+    free_ = blocks_.back().get();
+    room_ = bytes;
+    next_block_ = std::min<size_t>(2 * next_block_, 16384);
+  }
+
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* free_ = nullptr;
+  size_t room_ = 0;
+  size_t next_block_ = 256;
+};
+
 // A copy of a list shares its entries and keys until one of the two is
 // changed, which then takes a copy of its own: lists are copied whole far
 // more often than they are changed (every commit and every Cancel of a
@@ -71,43 +110,51 @@ struct FoldedKeyEqual {
 template <class T>
 class KeyedList {
  public:
-  // An entry's key is the one copy held by the list's set of keys (whose
-  // elements stay where they are as the set grows), so each key is stored
-  // once.
+  // An entry's key lies in the list's key text (see KeyText).
   struct Entry {
-    const std::string& key() const { return *key_; }
-    const std::string* key_;
+    std::string_view key() const { return {key_, size_}; }
+    const char* key_;
+    size_t size_;
     std::shared_ptr<T> item;
   };
 
   // Appends item under key; throws HostError(457) when the key is present.
-  void add(std::shared_ptr<T> item, const std::string& key) {
+  void add(std::shared_ptr<T> item, std::string_view key) {
     insert_at(size(), std::move(item), key);
   }
   // Inserts item before position pos (pos == size() appends).
-  void insert_at(size_t pos, std::shared_ptr<T> item, const std::string& key) {
+  void insert_at(size_t pos, std::shared_ptr<T> item, std::string_view key) {
+    if (pos > size()) throw std::out_of_range("KeyedList::insert_at");
     Store& s = own();
     // Room first, so that nothing can fail once the key is in.
     if (s.entries.size() == s.entries.capacity())
       s.entries.reserve(std::max<size_t>(8, 2 * s.entries.capacity()));
-    const auto [it, added] = s.keys.insert(key);
-    if (!added) throw HostError(err::duplicate_key);
+    s.index.make_room(s.entries.size() + 1);
+    const uint32_t hash = hash_of(key);
+    const size_t slot = s.index.find(key, hash, s.entries);
+    if (s.index.occupied(slot)) throw HostError(err::duplicate_key);
+    const char* text = s.text.keep(key);
+    if (pos < s.entries.size()) s.index.renumber_from(pos, true);
+    s.index.set(slot, hash, pos);
     s.entries.insert(s.entries.begin() + static_cast<std::ptrdiff_t>(pos),
-                     Entry{&*it, std::move(item)});
+                     Entry{text, key.size(), std::move(item)});
   }
   // Room for n entries in all, so that a list built at once grows once.
   void reserve(size_t n) {
     Store& s = own();
     s.entries.reserve(n);
-    s.keys.reserve(n);
+    s.index.make_room(n);
   }
-  bool contains(const std::string& key) const { return store_ && store_->keys.count(key) != 0; }
+  bool contains(std::string_view key) const {
+    return store_ && store_->index.occupied(store_->index.find(key, hash_of(key), store_->entries));
+  }
   void remove_at(size_t pos) {
     entries().at(pos);  // out of range throws before anything changes
     Store& s = own();
-    const auto it = s.keys.find(s.entries[pos].key());
+    const std::string_view key = s.entries[pos].key();
+    s.index.erase(s.index.find(key, hash_of(key), s.entries));
+    s.index.renumber_from(pos + 1, false);
     s.entries.erase(s.entries.begin() + static_cast<std::ptrdiff_t>(pos));
-    s.keys.erase(it);
   }
   // Removes every item, last item first.
   void clear() {
@@ -117,7 +164,8 @@ class KeyedList {
       return;
     }
     store_->entries.clear();
-    store_->keys.clear();
+    store_->index.clear();
+    store_->text = KeyText();
   }
 
   size_t size() const { return entries().size(); }
@@ -125,21 +173,98 @@ class KeyedList {
   T& operator[](size_t pos) { return *entries().at(pos).item; }
   const T& operator[](size_t pos) const { return *entries().at(pos).item; }
   const std::shared_ptr<T>& ptr(size_t pos) const { return entries().at(pos).item; }
-  const std::string& key(size_t pos) const { return entries().at(pos).key(); }
+  std::string_view key(size_t pos) const { return entries().at(pos).key(); }
   const std::vector<Entry>& entries() const { return store_ ? store_->entries : no_entries(); }
 
  private:
+  static uint32_t hash_of(std::string_view key) {
+    const uint64_t h = FoldedKeyHash()(key);
+    return static_cast<uint32_t>(h ^ (h >> 32));
+  }
+
+  // The entries by key: an open-addressed table, probed linearly, at most
+  // half full. A slot holds the key's hash in its high half (compared before
+  // any key is) and the entry's position plus one in its low half; zero is
+  // an empty slot. Each key is hashed once to be added or looked up.
+  class Index {
+   public:
+    bool occupied(size_t slot) const { return !slots_.empty() && slots_[slot] != 0; }
+    // The slot of key, or the empty slot where it would go.
+    size_t find(std::string_view key, uint32_t hash, const std::vector<Entry>& entries) const {
+      if (slots_.empty()) return 0;
+      const size_t mask = slots_.size() - 1;
+      for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const uint64_t v = slots_[i];
+        if (v == 0) return i;
+        if (static_cast<uint32_t>(v >> 32) == hash) {
+          const Entry& e = entries[position(v)];
+          if (e.size_ == key.size() && iequals(e.key(), key)) return i;
+        }
+      }
+    }
+    void set(size_t slot, uint32_t hash, size_t pos) {
+      slots_[slot] = (uint64_t{hash} << 32) | (pos + 1);
+    }
+    // Room for n entries, the table at most half full.
+    void make_room(size_t n) {
+      if (n > uint32_t{0xffffffff} - 1) throw std::length_error("KeyedList");
+      if (2 * n <= slots_.size()) return;
+      size_t size = 16;
+      while (size < 2 * n) size *= 2;
+      std::vector<uint64_t> old = std::exchange(slots_, std::vector<uint64_t>(size, 0));
+      const size_t mask = size - 1;
+      for (uint64_t v : old) {
+        if (v == 0) continue;
+        size_t i = static_cast<uint32_t>(v >> 32) & mask;
+        while (slots_[i] != 0) i = (i + 1) & mask;
+        slots_[i] = v;
+      }
+    }
+    // Empties slot, moving back each later slot of its run that may go
+    // earlier, so that no lookup stops short of its key.
+    void erase(size_t slot) {
+      const size_t mask = slots_.size() - 1;
+      size_t hole = slot;
+      for (size_t i = (slot + 1) & mask; slots_[i] != 0; i = (i + 1) & mask) {
+        const size_t home = static_cast<uint32_t>(slots_[i] >> 32) & mask;
+        // The slot may fill the hole unless its home lies after the hole,
+        // up to the slot itself (cyclically).
+        if (((i - home) & mask) >= ((i - hole) & mask)) {
+          slots_[hole] = slots_[i];
+          hole = i;
+        }
+      }
+      slots_[hole] = 0;
+    }
+    // Each entry at or after position from moved one place later (up) or
+    // earlier, as an entry is inserted or removed before it.
+    void renumber_from(size_t from, bool up) {
+      for (uint64_t& v : slots_)
+        if (v != 0 && position(v) >= from) v = up ? v + 1 : v - 1;
+    }
+    void clear() { std::fill(slots_.begin(), slots_.end(), 0); }
+
+   private:
+    static size_t position(uint64_t v) { return static_cast<uint32_t>(v) - 1; }
+    std::vector<uint64_t> slots_;  // empty, or a power of two in size
+  };
+
   struct Store {
     std::vector<Entry> entries;
-    std::unordered_set<std::string, FoldedKeyHash, FoldedKeyEqual> keys;  // as added
+    Index index;
+    KeyText text;
   };
-  // A copy of a store whose entries point at the copy's own keys.
+  // A copy of a store: the same table, and entries pointing at the copy's
+  // own key text, all in one block.
   static std::shared_ptr<Store> copy_of(const Store& from) {
+    size_t bytes = 0;
+    for (const Entry& e : from.entries) bytes += e.size_;
     auto to = std::make_shared<Store>();
+    to->text = KeyText(bytes);
+    to->index = from.index;
     to->entries.reserve(from.entries.size());
-    to->keys.reserve(from.keys.size());
     for (const Entry& e : from.entries)
-      to->entries.push_back(Entry{&*to->keys.insert(e.key()).first, e.item});
+      to->entries.push_back(Entry{to->text.keep(e.key()), e.size_, e.item});
     return to;
   }
   // The store, made this list's own before a change.

@@ -5,11 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <memory>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/errors.h"
+#include "base/text.h"
 
 namespace cv {
 namespace {
@@ -22,7 +27,7 @@ void add(List& l, const std::string& key) {
 
 std::vector<std::string> keys(const List& l) {
   std::vector<std::string> out;
-  for (const auto& e : l.entries()) out.push_back(e.key());
+  for (const auto& e : l.entries()) out.emplace_back(e.key());
   return out;
 }
 
@@ -94,6 +99,56 @@ TEST(KeyedList, KeysOfEveryLengthMatchInEveryCase) {
       EXPECT_FALSE(l.contains(other_case + "x"));
     }
   }
+}
+
+// Many keys added, inserted and removed in any order, with copies taken
+// along the way, against a plain list searched from end to end: each key is
+// found in any case while it is in, and never once it is out, and each
+// position keeps its key. Keys share long beginnings (as paths do) and many
+// collide in the table, so lookups pass over other keys' places, and
+// removals move later keys back.
+TEST(KeyedList, AgreesWithAPlainListThroughManyChanges) {
+  std::mt19937 random(20261226);
+  List l;
+  std::vector<std::string> plain;
+  std::vector<std::pair<List, std::vector<std::string>>> copies;
+  const auto in_plain = [&plain](const std::string& key) {
+    return std::any_of(plain.begin(), plain.end(),
+                       [&key](const std::string& k) { return iequals(k, key); });
+  };
+  for (int step = 0; step < 4000; ++step) {
+    const std::string key = "C:\\NONROAD\\DATA\\ALLOCATE\\" + std::to_string(random() % 600);
+    const unsigned what = random() % 10;
+    if (what < 5) {
+      const size_t pos = random() % (plain.size() + 1);
+      if (in_plain(key)) {
+        EXPECT_THROW(l.insert_at(pos, std::make_shared<std::string>(key), fold(key)), HostError);
+      } else {
+        l.insert_at(pos, std::make_shared<std::string>(key), key);
+        plain.insert(plain.begin() + static_cast<std::ptrdiff_t>(pos), key);
+      }
+    } else if (what < 8 && !plain.empty()) {
+      const size_t pos = random() % plain.size();
+      l.remove_at(pos);
+      plain.erase(plain.begin() + static_cast<std::ptrdiff_t>(pos));
+    } else if (what == 8 && step % 97 == 0) {
+      copies.emplace_back(l, plain);
+    } else {
+      EXPECT_EQ(l.contains(fold(key)), in_plain(key)) << key;
+    }
+  }
+  copies.emplace_back(l, plain);
+  for (const auto& [list, expected] : copies) {
+    ASSERT_EQ(keys(list), expected);
+    for (size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_TRUE(list.contains(fold(expected[i])));
+      EXPECT_EQ(list[i], expected[i]);
+    }
+  }
+  l.clear();
+  EXPECT_FALSE(l.contains(plain.empty() ? "x" : plain[0]));
+  add(l, "again");
+  EXPECT_EQ(keys(l), (std::vector<std::string>{"again"}));
 }
 
 // Every change, made to the copy or to the original, reaches that list only.
