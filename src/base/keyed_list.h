@@ -20,8 +20,8 @@
 
 namespace cv {
 
-// Hashing and comparing keys without regard to case, without making folded
-// copies of them. The hash takes the folded bytes eight at a time: one
+// Hashing keys without regard to case, without making folded copies of
+// them. The hash takes the folded bytes eight at a time: one
 // multiplication mixes a whole word, where a byte at a time would wait on a
 // multiplication per byte (keys are paths).
 struct FoldedKeyHash {
@@ -60,9 +60,6 @@ struct FoldedKeyHash {
     }
     return static_cast<size_t>(h);
   }
-};
-struct FoldedKeyEqual {
-  bool operator()(std::string_view a, std::string_view b) const noexcept { return iequals(a, b); }
 };
 
 // The text of a list's keys, kept in blocks that never move (so an entry can
