@@ -53,8 +53,8 @@ TEST(KeyedList, KeysCompareWithoutRegardToCaseAndKeepTheirOrder) {
 
 // Keys outlive every move of the entries: the list growing past its room,
 // entries inserted before them and removed, a copy changed after its
-// original is gone. Long keys and short ones, since a short text is kept
-// inside the string itself and moves with it.
+// original is gone. Long keys and short ones, so that the keys' text fills
+// more than one block.
 TEST(KeyedList, KeysReadBackAfterTheEntriesMove) {
   std::vector<std::string> expected;
   auto copy = std::make_unique<List>();
